@@ -1,0 +1,43 @@
+#include "TCliApp.h"
+
+#include "TCliIO.h"
+#include "TCliSonCommand.h"
+
+QString TCliApp::Usage()
+{
+    return QStringLiteral(
+        "Usage: plimsor-cli COMMAND [ARGUMENTS]\n"
+        "\n"
+        "Headless commands of Plimsor, the designer of photo collages, greeting cards and photo books.\n"
+        "\n"
+        "Commands:\n"
+        "  son dump FILE            print a tag tree (.son) as indented readable text\n"
+        "  son build TEXTFILE OUT   write a tag tree from that text (see 'son --help')\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help               show this help (also 'COMMAND --help')\n"
+        "  -v, --version            show the version\n"
+        "\n"
+        "Exit codes: 0 done, 1 wrong usage, 2 bad or unreadable input, 3 could not write the output.\n");
+}
+
+int TCliApp::Run(const QStringList& AArgs)
+{
+    if (AArgs.isEmpty()) {
+        TCliIO::Err(Usage());
+        return cliUsage;
+    }
+    const QString& command = AArgs.first();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+        TCliIO::Out(Usage());
+        return cliDone;
+    }
+    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
+        TCliIO::Out(QStringLiteral("plimsor-cli %1\n").arg(QStringLiteral(PLIMSOR_VERSION)));
+        return cliDone;
+    }
+    if (command == QLatin1String("son"))
+        return TCliSonCommand().Run(AArgs.mid(1));
+    TCliIO::Err(QStringLiteral("plimsor-cli: unknown command \"%1\"\n\n").arg(command) + Usage());
+    return cliUsage;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+// plimsor-cli: headless commands for scripts and batch work. Each command has --help; see Usage().
+class TCliApp
+{
+public:
+    int Run(const QStringList& AArgs);
+    static QString Usage();
+};
