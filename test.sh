@@ -9,7 +9,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 export QT_QPA_PLATFORM=offscreen
 cd "${PLIMSOR_BUILD_DIR:-$here/build}"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 600
 
 if [ "${PLIMSOR_SKIP_SANITIZE:-0}" != "1" ]; then
   echo "== Sanitizer pass (address, undefined) =="
@@ -18,5 +18,5 @@ if [ "${PLIMSOR_SKIP_SANITIZE:-0}" != "1" ]; then
     "$here/scripts/build.sh" -DPLIMSOR_SANITIZE=ON -DPLIMSOR_BENCH=OFF
   cd "$asan"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -L sanitize
+    ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 900 -L sanitize
 fi
