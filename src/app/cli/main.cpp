@@ -1,4 +1,5 @@
 #include "TCliApp.h"
+#include "TManagerFolder.h"
 
 #include <QGuiApplication>
 
@@ -26,5 +27,7 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Vorlane"));
     QCoreApplication::setApplicationName(QStringLiteral("Plimsor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PLIMSOR_VERSION));
+    // Resource names resolve against the installation's "Data" folder and the user's data folder, as in the editor.
+    TManagerFolder::Global().SetDefaultRoots();
     return TCliApp().Run(app.arguments().mid(1));
 }

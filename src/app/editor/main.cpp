@@ -1,6 +1,9 @@
+#include "TGR32_PageFormat.h"
+#include "TManagerFolder.h"
 #include "TWPlimsorMain.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QStyleFactory>
 
 int main(int argc, char** argv)
@@ -10,6 +13,14 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Plimsor"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PLIMSOR_VERSION));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    // Resource names resolve against the installation's "Data" folder and the user's data folder.
+    TManagerFolder::Global().SetDefaultRoots();
+    // Pages are designed at a size derived from the screen the editor runs on.
+    TGR32_PageFormat::SetScreenSizeProvider([] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->size() : QSize(1920, 1080);
+    });
 
     TWPlimsorMain window;
     window.show();
