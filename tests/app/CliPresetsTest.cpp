@@ -1,3 +1,4 @@
+#include "CliRunner.h"
 #include "TZelSon.h"
 #include "TZelSonText.h"
 #include "TestSupport.h"
@@ -5,38 +6,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Result {
-    int Code = -1;
-    QString Out;
-    QString Err;
-};
-
-// Runs plimsor-cli as a user would, with no display and no Qt platform chosen.
-Result RunCli(const QStringList& AArgs)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.start(BinDir() + QStringLiteral("/plimsor-cli"), AArgs);
-    if (!p.waitForFinished(120000))
-        return {};
-    Result r;
-    r.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.Out = QString::fromUtf8(p.readAllStandardOutput());
-    r.Err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 // The page line of the listing whose caption starts with ACaption.
 QString PageLine(const QString& AOut, const QString& ACaption)
@@ -60,7 +34,7 @@ void WriteSon(const QString& AFileName, const QString& AText)
 // portrait, which makes a page of 2480 × 3508 pixels at 300 dpi; the photo books' A4 landscape is 3508 × 2480.
 TEST(PlimsorCliPresets, ListsTheShippedPresetsWithTheirPixelSizes)
 {
-    const Result r = RunCli({QStringLiteral("presets")});
+    const TCliResult r = RunCli({QStringLiteral("presets")});
     ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
     EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
     EXPECT_TRUE(r.Out.contains(QStringLiteral("/Data/Language/Eng/Preset.son")));
@@ -72,20 +46,20 @@ TEST(PlimsorCliPresets, ListsTheShippedPresetsWithTheirPixelSizes)
     for (const char* listed : {"Centimetres (cm)", "300 dpi (300)", "Landscape (landscape)", "Portrait (portrait)"})
         EXPECT_TRUE(r.Out.contains(QString::fromUtf8(listed))) << listed;
 
-    const Result rus = RunCli({QStringLiteral("presets"), QStringLiteral("--language"), QStringLiteral("Rus")});
+    const TCliResult rus = RunCli({QStringLiteral("presets"), QStringLiteral("--language"), QStringLiteral("Rus")});
     ASSERT_EQ(rus.Code, 0) << rus.Err.toStdString();
     EXPECT_EQ(
         PageLine(rus.Out, QStringLiteral("A4 (")),
         QStringLiteral("1 | A4 (210 × 297 мм) | 297 × 210 Миллиметры | 300 точек на дюйм | Книжная | 2480 × 3508 px"));
     EXPECT_TRUE(rus.Out.contains(QStringLiteral("Альбомная (landscape)")));
 
-    const Result book = RunCli({QStringLiteral("presets"), QStringLiteral("--book")});
+    const TCliResult book = RunCli({QStringLiteral("presets"), QStringLiteral("--book")});
     ASSERT_EQ(book.Code, 0) << book.Err.toStdString();
     EXPECT_TRUE(book.Out.contains(QStringLiteral("/Eng/BookPreset.son")));
     EXPECT_TRUE(PageLine(book.Out, QStringLiteral("Square 30 × 30 cm")).endsWith(QStringLiteral("| 3543 × 3543 px")));
     EXPECT_TRUE(PageLine(book.Out, QStringLiteral("A4 (")).isEmpty()) << "books hold no paper formats";
 
-    const Result print = RunCli(
+    const TCliResult print = RunCli(
         {QStringLiteral("presets"), QStringLiteral("--print"), QStringLiteral("--language"), QStringLiteral("Rus")});
     ASSERT_EQ(print.Code, 0) << print.Err.toStdString();
     EXPECT_TRUE(print.Out.contains(QStringLiteral("/Rus/PrintPreset.son")));
@@ -96,7 +70,7 @@ TEST(PlimsorCliPresets, ListsTheShippedPresetsWithTheirPixelSizes)
 
 TEST(PlimsorCliPresets, JsonHoldsTheSameListing)
 {
-    const Result r = RunCli({QStringLiteral("presets"), QStringLiteral("--print"), QStringLiteral("--json")});
+    const TCliResult r = RunCli({QStringLiteral("presets"), QStringLiteral("--print"), QStringLiteral("--json")});
     ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(r.Out.toUtf8(), &error);
@@ -158,16 +132,16 @@ TEST(PlimsorCliPresets, WrongUsageAndBadFiles)
         {{"presets", "--file", badWidth, "--json"}, 2, "badwidth.son"},
     };
     for (const Case& c : cases) {
-        const Result r = RunCli(c.Args);
+        const TCliResult r = RunCli(c.Args);
         EXPECT_EQ(r.Code, c.Code) << c.Args.join(u' ').toStdString();
         EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Message)))
             << c.Args.join(u' ').toStdString() << " -> " << r.Err.toStdString();
         EXPECT_TRUE(r.Out.isEmpty()) << c.Args.join(u' ').toStdString();
     }
 
-    const Result help = RunCli({QStringLiteral("presets"), QStringLiteral("--help")});
+    const TCliResult help = RunCli({QStringLiteral("presets"), QStringLiteral("--help")});
     EXPECT_EQ(help.Code, 0);
     EXPECT_TRUE(help.Out.contains(QStringLiteral("--print")));
-    const Result usage = RunCli({QStringLiteral("--help")});
+    const TCliResult usage = RunCli({QStringLiteral("--help")});
     EXPECT_TRUE(usage.Out.contains(QStringLiteral("presets")));
 }

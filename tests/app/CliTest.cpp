@@ -1,51 +1,21 @@
+#include "CliRunner.h"
 #include "SonFixtures.h"
 #include "TZelSon.h"
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Result {
-    int Code = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-// Runs plimsor-cli as a user would, with no display and no Qt platform chosen.
-Result RunCli(const QStringList& AArgs)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.start(BinDir() + QStringLiteral("/plimsor-cli"), AArgs);
-    if (!p.waitForFinished(120000))
-        return {};
-    Result r;
-    r.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.Out = p.readAllStandardOutput();
-    r.Err = p.readAllStandardError();
-    return r;
-}
-
-} // namespace
-
 TEST(PlimsorCli, RunsWithoutADisplay)
 {
-    const Result v = RunCli({QStringLiteral("--version")});
+    const TCliResult v = RunCli({QStringLiteral("--version")});
     EXPECT_EQ(v.Code, 0) << v.Err.toStdString();
     EXPECT_TRUE(v.Out.startsWith("plimsor-cli ")) << v.Out.toStdString();
     EXPECT_TRUE(v.Err.isEmpty()) << v.Err.toStdString();
 
-    const Result h = RunCli({QStringLiteral("--help")});
+    const TCliResult h = RunCli({QStringLiteral("--help")});
     EXPECT_EQ(h.Code, 0);
     EXPECT_TRUE(h.Out.contains("son dump"));
 }
@@ -58,16 +28,16 @@ TEST(PlimsorCli, SonDumpAndBuildRoundTripAwkwardValues)
     const QString original = dir.filePath(QStringLiteral("original.son"));
     ASSERT_TRUE(son.SaveTo(original));
 
-    const Result dump = RunCli({QStringLiteral("son"), QStringLiteral("dump"), original});
+    const TCliResult dump = RunCli({QStringLiteral("son"), QStringLiteral("dump"), original});
     ASSERT_EQ(dump.Code, 0) << dump.Err.toStdString();
     const QString text = dir.filePath(QStringLiteral("tree.txt"));
     {
         QFile f(text);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(dump.Out);
+        f.write(dump.Out.toUtf8());
     }
     const QString rebuilt = dir.filePath(QStringLiteral("rebuilt.son"));
-    const Result build = RunCli({QStringLiteral("son"), QStringLiteral("build"), text, rebuilt});
+    const TCliResult build = RunCli({QStringLiteral("son"), QStringLiteral("build"), text, rebuilt});
     ASSERT_EQ(build.Code, 0) << build.Err.toStdString();
 
     TZelSon back;
@@ -106,14 +76,18 @@ TEST(PlimsorCli, ExitCodesAndMessages)
         {{QStringLiteral("frobnicate")}, 1, "unknown command"},
         {{QStringLiteral("son")}, 1, "Usage"},
         {{QStringLiteral("son"), QStringLiteral("dump")}, 1, "son dump takes one FILE"},
-        {{QStringLiteral("son"), QStringLiteral("dump"), dir.filePath(QStringLiteral("missing.son"))}, 2, "missing.son"},
+        {{QStringLiteral("son"), QStringLiteral("dump"), dir.filePath(QStringLiteral("missing.son"))},
+         2,
+         "missing.son"},
         {{QStringLiteral("son"), QStringLiteral("dump"), bad}, 2, "bad.txt"},
         {{QStringLiteral("son"), QStringLiteral("build"), bad, dir.filePath(QStringLiteral("o.son"))}, 2, "line 2"},
         {{QStringLiteral("son"), QStringLiteral("build"), notUtf8, dir.filePath(QStringLiteral("o.son"))}, 2, "UTF-8"},
-        {{QStringLiteral("son"), QStringLiteral("build"), good, dir.filePath(QStringLiteral("no/dir/o.son"))}, 3, "o.son"},
+        {{QStringLiteral("son"), QStringLiteral("build"), good, dir.filePath(QStringLiteral("no/dir/o.son"))},
+         3,
+         "o.son"},
     };
     for (const Case& c : cases) {
-        const Result r = RunCli(c.Args);
+        const TCliResult r = RunCli(c.Args);
         EXPECT_EQ(r.Code, c.Code) << c.Args.join(u' ').toStdString();
         EXPECT_TRUE(r.Err.contains(c.Message)) << c.Args.join(u' ').toStdString() << " -> " << r.Err.toStdString();
     }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// What plimsor-cli did: its exit code (-1: did not finish in time, -2: crashed) and its output as text.
+struct TCliResult {
+    int Code = -1;
+    QString Out;
+    QString Err;
+};
+
+// Runs plimsor-cli as a user would, with no display and no Qt platform chosen.
+inline TCliResult RunCli(const QStringList& AArgs, int ATimeoutMs = 120000)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.start(BinDir() + QStringLiteral("/plimsor-cli"), AArgs);
+    if (!p.waitForFinished(ATimeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    TCliResult r;
+    r.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.Out = QString::fromUtf8(p.readAllStandardOutput());
+    r.Err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
