@@ -1,6 +1,7 @@
 #include "TCliApp.h"
 
 #include "TCliIO.h"
+#include "TCliImageCommand.h"
 #include "TCliPresetsCommand.h"
 #include "TCliSonCommand.h"
 
@@ -15,6 +16,7 @@ QString TCliApp::Usage()
         "  son dump FILE            print a tag tree (.son) as indented readable text\n"
         "  son build TEXTFILE OUT   write a tag tree from that text (see 'son --help')\n"
         "  presets [OPTIONS]        list the page, book or print presets (see 'presets --help')\n"
+        "  image convert IN OUT     convert and resize an image file (see 'image --help')\n"
         "\n"
         "Options:\n"
         "  -h, --help               show this help (also 'COMMAND --help')\n"
@@ -42,6 +44,8 @@ int TCliApp::Run(const QStringList& AArgs)
         return TCliSonCommand().Run(AArgs.mid(1));
     if (command == QLatin1String("presets"))
         return TCliPresetsCommand().Run(AArgs.mid(1));
+    if (command == QLatin1String("image"))
+        return TCliImageCommand().Run(AArgs.mid(1));
     TCliIO::Err(QStringLiteral("plimsor-cli: unknown command \"%1\"\n\n").arg(command) + Usage());
     return cliUsage;
 }

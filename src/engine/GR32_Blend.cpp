@@ -1,0 +1,52 @@
+#include "GR32_Blend.h"
+
+#include <cstring>
+
+void BlendLine(const TColor32* ASource, TColor32* ADest, int ACount)
+{
+    for (int i = 0; i < ACount; ++i)
+        ADest[i] = BlendReg(ASource[i], ADest[i]);
+}
+
+void BlendLineEx(const TColor32* ASource, TColor32* ADest, int ACount, uint8_t AMasterAlpha)
+{
+    if (AMasterAlpha == 255) {
+        BlendLine(ASource, ADest, ACount);
+        return;
+    }
+    for (int i = 0; i < ACount; ++i)
+        ADest[i] = BlendRegEx(ASource[i], ADest[i], AMasterAlpha);
+}
+
+void MergeLine(const TColor32* ASource, TColor32* ADest, int ACount)
+{
+    for (int i = 0; i < ACount; ++i)
+        ADest[i] = MergeReg(ASource[i], ADest[i]);
+}
+
+void MergeLineEx(const TColor32* ASource, TColor32* ADest, int ACount, uint8_t AMasterAlpha)
+{
+    if (AMasterAlpha == 255) {
+        MergeLine(ASource, ADest, ACount);
+        return;
+    }
+    for (int i = 0; i < ACount; ++i)
+        ADest[i] = MergeRegEx(ASource[i], ADest[i], AMasterAlpha);
+}
+
+void CombineLine(const TColor32* ASource, TColor32* ADest, int ACount, TDrawMode ADrawMode, TCombineMode ACombineMode,
+                 uint8_t AMasterAlpha)
+{
+    if (ACount <= 0)
+        return;
+    if (ADrawMode == dmOpaque) {
+        std::memmove(ADest, ASource, size_t(ACount) * sizeof(TColor32));
+        return;
+    }
+    if (AMasterAlpha == 0)
+        return;
+    if (ACombineMode == cmMerge)
+        MergeLineEx(ASource, ADest, ACount, AMasterAlpha);
+    else
+        BlendLineEx(ASource, ADest, ACount, AMasterAlpha);
+}

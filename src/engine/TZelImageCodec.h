@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+// JPEG settings of an encode; the field names are those of the bitmap's JPEG save record.
+struct TZelJpegProps {
+    int Compress = 80;    // quality 1..100 (values outside are clamped)
+    int Smooth = 0;       // smoothing 0..100 before compression
+    bool Optimaze = true; // optimal Huffman tables
+};
+
+// What a decode gives back.
+struct TZelImageDecoded {
+    QImage Image;          // Format_ARGB32, not premultiplied, upright; null on failure
+    bool HasAlpha = false; // the file had an alpha plane (or a transparent colour)
+    QString Error;         // why the decode failed; empty on success
+    QString Warning;       // set when a damaged file still gave an image (a JPEG that ends early, for instance)
+};
+
+// The image codecs of the engine: decoding of image files with EXIF orientation applied, the size of an image from
+// its header, and encoding by extension. Everything works on QImage in Format_ARGB32 (the bitmap's pixel layout), so
+// the bitmap class and the command-line tool share it. All functions are reentrant: pictures are loaded on worker
+// threads.
+//
+// Decoding, by lower-case extension:
+// - ".wmf", ".emf": refused (metafiles have no reader here), with an error text.
+// - ".mask", ".frame", ".texture": JPEG whatever the content (the program writes these parts as JPEG).
+// - anything else by content: JPEG through libjpeg-turbo (DCT scaling for a size hint, CMYK/YCCK converted,
+//   progressive and arithmetic coding; 12-bit files are refused), JPEG 2000 through OpenJPEG (a reduced resolution
+//   level for a size hint), HEIF/HEIC/AVIF through libheif, TGA by the engine's own reader, every other format
+//   through the Qt image plugins (PNG, BMP, GIF, TIFF, WebP, ICO, ICNS …), and finally by extension when no reader
+//   recognises the content.
+// A size hint never makes the result smaller than the hint (compared in the displayed orientation); formats without
+// a cheap reduced decode ignore it, so callers resample to their exact size themselves.
+//
+// A JPEG whose data ends early, or that has corrupt entropy-coded data, still gives the part that could be decoded
+// (the rest grey, as libjpeg fills it) together with a Warning: a damaged photo is shown damaged rather than
+// replaced. A JPEG that ends before its first scan fails, and so does a damaged TGA; the other formats give what
+// their reader gives (Qt's GIF reader keeps the decoded part of a cut file, the others mostly fail).
+//
+// Hardening: an image whose declared size exceeds MaxPixels or whose side exceeds MaxSide is refused as a bad file
+// before any pixel memory is allocated (the header's size is checked first; the Qt plugins also run under an
+// allocation limit, set process-wide once, that fits MaxPixels at 8 bytes a pixel). A JPEG with more than
+// MaxJpegScans progressive scans is refused (scan-count bombs), and so is a Huffman-coded JPEG with fewer bits than
+// 8 x 8 blocks (a few bytes that declare a large picture). A PNG is refused when a chunk runs past the end of the
+// file (libpng would allocate its declared length first); a TGA when its pixel data cannot fit in the file.
+//
+// Encoding goes to a temporary file in the target's folder that replaces the target only when complete, so a
+// failed encode leaves neither an empty nor a half-written file, and the result is the encoder's real result (the
+// design this replaces reported success as soon as writing was attempted). Missing folders of the target are
+// created.
+class TZelImageCodec
+{
+public:
+    static constexpr int64_t MaxPixels = 500'000'000;
+    static constexpr int MaxSide = 65'535;
+    static constexpr int MaxJpegScans = 500;
+
+    // Decodes APath. AHintSize (either side 0 or below: not given) is the size the caller will draw the picture at;
+    // a JPEG is then decoded at the largest DCT reduction whose result is still at least that size.
+    static bool Decode(const QString& APath, QSize AHintSize, TZelImageDecoded& AResult);
+    static TZelImageDecoded Decode(const QString& APath, QSize AHintSize = QSize());
+
+    // The displayed pixel size read from the header without decoding (width and height exchanged for the EXIF
+    // orientations 5 to 8); (0, 0) and AError on failure.
+    static QSize ReadSize(const QString& APath, QString* AError = nullptr);
+
+    // Writes AImage by APath's lower-case extension:
+    //   ".jpg", ".jpeg", ".jpe", ".jfif", ".mask", ".frame", ".texture": JPEG with AProps;
+    //   ".png": PNG, with alpha when AHasAlpha;  ".bmp": 24-bit, or 32-bit with alpha when AHasAlpha;
+    //   ".tga": RLE true colour, 24-bit, or 32-bit with alpha when AHasAlpha;  ".tif", ".tiff": LZW TIFF;
+    //   ".gif": 256-colour palette, 1-bit transparency when AHasAlpha;  ".webp": WebP at AProps.Compress.
+    // Without AHasAlpha every pixel is written opaque. Unknown extensions fail with an error.
+    static bool Encode(const QImage& AImage, bool AHasAlpha, const QString& APath,
+                       const TZelJpegProps& AProps = TZelJpegProps(), QString* AError = nullptr);
+
+    // Whether Encode knows APath's extension.
+    static bool CanEncode(const QString& APath);
+
+    // True (and AError empty) when AWidth × AHeight is a size this codec accepts.
+    static bool CheckSize(int64_t AWidth, int64_t AHeight, QString* AError = nullptr);
+};

@@ -1,0 +1,360 @@
+#include "TZelImageJpeg.h"
+
+#include "TZelImageExif.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr J_COLOR_SPACE KArgbSpace = JCS_EXT_BGRA; // a QRgb word in memory, low byte first
+constexpr J_COLOR_SPACE KXrgbSpace = JCS_EXT_BGRX;
+#else
+constexpr J_COLOR_SPACE KArgbSpace = JCS_EXT_ARGB;
+constexpr J_COLOR_SPACE KXrgbSpace = JCS_EXT_XRGB;
+#endif
+
+// The memory libjpeg may take for its own buffers (coefficient arrays of progressive files); beyond it the decode
+// fails instead of allocating.
+constexpr long KMaxLibMemory = long(TZelImageCodec::MaxPixels) * 8;
+
+struct TJpegError {
+    jpeg_error_mgr Pub;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX] = {};
+    char FirstWarning[JMSG_LENGTH_MAX] = {};
+    int Warnings = 0;
+};
+
+void ErrorExit(j_common_ptr AInfo)
+{
+    auto* err = reinterpret_cast<TJpegError*>(AInfo->err);
+    (*AInfo->err->format_message)(AInfo, err->Message);
+    std::longjmp(err->Jump, 1);
+}
+
+// Warnings (level -1) are counted and the first one kept; trace messages are dropped. Nothing is printed.
+void EmitMessage(j_common_ptr AInfo, int ALevel)
+{
+    if (ALevel >= 0)
+        return;
+    auto* err = reinterpret_cast<TJpegError*>(AInfo->err);
+    if (err->Warnings++ == 0)
+        (*AInfo->err->format_message)(AInfo, err->FirstWarning);
+}
+
+void OutputMessage(j_common_ptr) {}
+
+void ProgressMonitor(j_common_ptr AInfo)
+{
+    if (!AInfo->is_decompressor)
+        return;
+    auto* info = reinterpret_cast<j_decompress_ptr>(AInfo);
+    if (info->input_scan_number > TZelImageCodec::MaxJpegScans) {
+        auto* err = reinterpret_cast<TJpegError*>(AInfo->err);
+        std::snprintf(err->Message, sizeof(err->Message), "more than %d progressive scans",
+                      TZelImageCodec::MaxJpegScans);
+        std::longjmp(err->Jump, 1);
+    }
+}
+
+void InitError(TJpegError& AError)
+{
+    jpeg_std_error(&AError.Pub);
+    AError.Pub.error_exit = ErrorExit;
+    AError.Pub.emit_message = EmitMessage;
+    AError.Pub.output_message = OutputMessage;
+}
+
+// Everything a decode keeps across libjpeg calls; lives on the heap so that the longjmp skips no destructor.
+struct TJpegDecoder {
+    jpeg_decompress_struct Info = {};
+    TJpegError Err;
+    jpeg_progress_mgr Progress = {};
+    bool Created = false;
+    bool RowsDone = false;
+    int Orientation = 1;
+    QImage Image;
+    std::vector<uint8_t> Row;
+    std::vector<JSAMPROW> Rows;
+    QString Error;
+
+    ~TJpegDecoder()
+    {
+        if (Created)
+            jpeg_destroy_decompress(&Info);
+    }
+};
+
+// The CMYK and YCCK files of print software store inverted values when they carry an Adobe marker.
+void CmykToArgb(const uint8_t* ACmyk, QRgb* AOut, int AWidth, bool AInverted)
+{
+    for (int x = 0; x < AWidth; ++x, ACmyk += 4) {
+        int c = ACmyk[0], m = ACmyk[1], y = ACmyk[2], k = ACmyk[3];
+        if (!AInverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        AOut[x] = qRgb((c * k + 127) / 255, (m * k + 127) / 255, (y * k + 127) / 255);
+    }
+}
+
+// Creates the decompressor and reads the header and the EXIF orientation. Called after setjmp.
+void StartHeader(TJpegDecoder& AD, const uint8_t* AData, size_t ASize)
+{
+    AD.Info.err = &AD.Err.Pub;
+    jpeg_create_decompress(&AD.Info);
+    AD.Created = true;
+    AD.Info.mem->max_memory_to_use = KMaxLibMemory;
+    AD.Progress.progress_monitor = ProgressMonitor;
+    AD.Info.progress = &AD.Progress;
+    jpeg_mem_src(&AD.Info, AData, static_cast<unsigned long>(ASize));
+    jpeg_save_markers(&AD.Info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&AD.Info, TRUE);
+    // The first APP1 segment that holds EXIF (XMP packets are APP1 segments too).
+    for (jpeg_saved_marker_ptr m = AD.Info.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::equal(m->data, m->data + 6, "Exif\0\0")) {
+            AD.Orientation = TZelImageExif::Orientation(m->data, m->data_length);
+            break;
+        }
+    if (!TZelImageCodec::CheckSize(AD.Info.image_width, AD.Info.image_height, &AD.Error))
+        ERREXIT(&AD.Info, JERR_IMAGE_TOO_BIG);
+    // Huffman coding spends at least one bit on every 8 x 8 block of the first component: a file smaller than that
+    // declares a size it cannot hold (a bomb of a few bytes would otherwise become a grey image of that size).
+    const uint64_t blocks = (uint64_t(AD.Info.image_width) + 7) / 8 * ((uint64_t(AD.Info.image_height) + 7) / 8);
+    if (!AD.Info.arith_code && uint64_t(ASize) * 8 < blocks) {
+        AD.Error = QStringLiteral("JPEG: %1 bytes cannot hold the declared %2 x %3 pixels")
+                       .arg(ASize)
+                       .arg(AD.Info.image_width)
+                       .arg(AD.Info.image_height);
+        ERREXIT(&AD.Info, JERR_IMAGE_TOO_BIG);
+    }
+}
+
+// The decode after the header. Runs under the caller's setjmp; holds no object with a destructor across libjpeg
+// calls.
+void DecodeBody(TJpegDecoder& AD, QSize AHint)
+{
+    jpeg_decompress_struct& info = AD.Info;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : KArgbSpace;
+    // The largest reduction whose result still covers the hint, compared in the displayed orientation.
+    if (AHint.width() > 0 && AHint.height() > 0) {
+        if (TZelImageExif::SwapsSides(AD.Orientation))
+            AHint.transpose();
+        for (unsigned num = 1; num <= 8; ++num) {
+            info.scale_num = num;
+            info.scale_denom = 8;
+            jpeg_calc_output_dimensions(&info);
+            if (info.output_width >= unsigned(AHint.width()) && info.output_height >= unsigned(AHint.height()))
+                break;
+        }
+    }
+    jpeg_start_decompress(&info);
+    AD.Image = QImage(int(info.output_width), int(info.output_height), QImage::Format_ARGB32);
+    if (AD.Image.isNull()) {
+        AD.Error =
+            QStringLiteral("JPEG: not enough memory for %1 x %2 pixels").arg(info.output_width).arg(info.output_height);
+        ERREXIT(&info, JERR_OUT_OF_MEMORY);
+    }
+    uchar* bits = AD.Image.bits();
+    const qsizetype stride = AD.Image.bytesPerLine();
+    if (cmyk) {
+        AD.Row.resize(size_t(info.output_width) * 4);
+        JSAMPROW row = AD.Row.data();
+        while (info.output_scanline < info.output_height) {
+            const JDIMENSION y = info.output_scanline;
+            if (jpeg_read_scanlines(&info, &row, 1) != 1)
+                break;
+            CmykToArgb(AD.Row.data(), reinterpret_cast<QRgb*>(bits + y * stride), int(info.output_width),
+                       info.saw_Adobe_marker);
+        }
+    } else {
+        AD.Rows.resize(size_t(std::max(1, info.rec_outbuf_height)));
+        while (info.output_scanline < info.output_height) {
+            const JDIMENSION y = info.output_scanline;
+            const JDIMENSION n = std::min<JDIMENSION>(JDIMENSION(AD.Rows.size()), info.output_height - y);
+            for (JDIMENSION i = 0; i < n; ++i)
+                AD.Rows[i] = bits + (y + i) * stride;
+            if (jpeg_read_scanlines(&info, AD.Rows.data(), n) == 0)
+                break;
+        }
+    }
+    AD.RowsDone = info.output_scanline == info.output_height;
+    if (!AD.RowsDone) {
+        AD.Error = QStringLiteral("JPEG: the decoder stopped before the last row");
+        ERREXIT(&info, JERR_INPUT_EOF);
+    }
+    jpeg_finish_decompress(&info);
+}
+
+QString LibMessage(const char* AText)
+{
+    return QStringLiteral("JPEG: ") + QString::fromLatin1(AText);
+}
+
+// Sends libjpeg's output to a QIODevice in blocks.
+struct TJpegEncoder {
+    jpeg_compress_struct Info = {};
+    TJpegError Err;
+    jpeg_destination_mgr Dest = {};
+    QIODevice* Out = nullptr;
+    std::vector<JOCTET> Buffer = std::vector<JOCTET>(1 << 16);
+    bool Created = false;
+    bool WriteFailed = false;
+    QImage Source;
+
+    ~TJpegEncoder()
+    {
+        if (Created)
+            jpeg_destroy_compress(&Info);
+    }
+};
+
+void DestInit(j_compress_ptr AInfo)
+{
+    auto* e = reinterpret_cast<TJpegEncoder*>(AInfo->client_data);
+    e->Dest.next_output_byte = e->Buffer.data();
+    e->Dest.free_in_buffer = e->Buffer.size();
+}
+
+boolean DestEmpty(j_compress_ptr AInfo)
+{
+    auto* e = reinterpret_cast<TJpegEncoder*>(AInfo->client_data);
+    const qint64 n = qint64(e->Buffer.size());
+    if (e->Out->write(reinterpret_cast<const char*>(e->Buffer.data()), n) != n) {
+        e->WriteFailed = true;
+        ERREXIT(AInfo, JERR_FILE_WRITE);
+    }
+    DestInit(AInfo);
+    return TRUE;
+}
+
+void DestTerm(j_compress_ptr AInfo)
+{
+    auto* e = reinterpret_cast<TJpegEncoder*>(AInfo->client_data);
+    const qint64 n = qint64(e->Buffer.size() - e->Dest.free_in_buffer);
+    if (n > 0 && e->Out->write(reinterpret_cast<const char*>(e->Buffer.data()), n) != n) {
+        e->WriteFailed = true;
+        ERREXIT(AInfo, JERR_FILE_WRITE);
+    }
+}
+
+// The encode. Runs under the caller's setjmp, like DecodeBody.
+void EncodeBody(TJpegEncoder& AE, const TZelJpegProps& AProps)
+{
+    jpeg_compress_struct& info = AE.Info;
+    info.err = &AE.Err.Pub;
+    jpeg_create_compress(&info);
+    AE.Created = true;
+    info.client_data = &AE;
+    AE.Dest.init_destination = DestInit;
+    AE.Dest.empty_output_buffer = DestEmpty;
+    AE.Dest.term_destination = DestTerm;
+    info.dest = &AE.Dest;
+    info.image_width = JDIMENSION(AE.Source.width());
+    info.image_height = JDIMENSION(AE.Source.height());
+    info.input_components = 4;
+    info.in_color_space = KXrgbSpace;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, std::clamp(AProps.Compress, 1, 100), TRUE);
+    info.smoothing_factor = std::clamp(AProps.Smooth, 0, 100);
+    info.optimize_coding = AProps.Optimaze ? TRUE : FALSE;
+    jpeg_start_compress(&info, TRUE);
+    const uchar* bits = AE.Source.constBits();
+    const qsizetype stride = AE.Source.bytesPerLine();
+    while (info.next_scanline < info.image_height) {
+        // libjpeg takes non-const rows but only reads them.
+        JSAMPROW row = const_cast<uchar*>(bits + info.next_scanline * stride);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+}
+
+} // namespace
+
+bool TZelImageJpeg::IsJpeg(const uint8_t* AData, size_t ASize)
+{
+    return ASize >= 3 && AData[0] == 0xFF && AData[1] == 0xD8 && AData[2] == 0xFF;
+}
+
+bool TZelImageJpeg::Decode(const uint8_t* AData, size_t ASize, QSize AHint, TZelImageDecoded& AResult)
+{
+    AResult = TZelImageDecoded();
+    const auto holder = std::make_unique<TJpegDecoder>();
+    TJpegDecoder& d = *holder;
+    InitError(d.Err);
+    if (setjmp(d.Err.Jump) == 0) {
+        StartHeader(d, AData, ASize);
+        DecodeBody(d, AHint);
+    } else if (!d.RowsDone) {
+        AResult.Error = d.Error.isEmpty() ? LibMessage(d.Err.Message) : d.Error;
+        return false;
+    } else {
+        // Every row was delivered and only the end of the file was bad: the image stands.
+        d.Err.Warnings++;
+        if (!d.Err.FirstWarning[0])
+            std::copy(d.Err.Message, d.Err.Message + JMSG_LENGTH_MAX, d.Err.FirstWarning);
+    }
+    if (d.Err.Warnings > 0)
+        AResult.Warning = LibMessage(d.Err.FirstWarning);
+    AResult.Image = TZelImageExif::Apply(std::move(d.Image), d.Orientation);
+    if (AResult.Image.isNull()) {
+        AResult.Error = QStringLiteral("JPEG: not enough memory to turn the image upright");
+        return false;
+    }
+    return true;
+}
+
+QSize TZelImageJpeg::ReadSize(const uint8_t* AData, size_t ASize, QString* AError)
+{
+    const auto holder = std::make_unique<TJpegDecoder>();
+    TJpegDecoder& d = *holder;
+    InitError(d.Err);
+    if (setjmp(d.Err.Jump) != 0) {
+        if (AError)
+            *AError = d.Error.isEmpty() ? LibMessage(d.Err.Message) : d.Error;
+        return QSize(0, 0);
+    }
+    StartHeader(d, AData, ASize);
+    QSize size(int(d.Info.image_width), int(d.Info.image_height));
+    if (TZelImageExif::SwapsSides(d.Orientation))
+        size.transpose();
+    return size;
+}
+
+bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QIODevice& AOut, QString* AError)
+{
+    if (AImage.isNull() || AImage.width() < 1 || AImage.height() < 1) {
+        if (AError)
+            *AError = QStringLiteral("JPEG: the image is empty");
+        return false;
+    }
+    const auto holder = std::make_unique<TJpegEncoder>();
+    TJpegEncoder& e = *holder;
+    InitError(e.Err);
+    e.Source = AImage.format() == QImage::Format_ARGB32 || AImage.format() == QImage::Format_RGB32
+                   ? AImage
+                   : AImage.convertToFormat(QImage::Format_RGB32);
+    e.Out = &AOut;
+    if (setjmp(e.Err.Jump) != 0) {
+        if (AError)
+            *AError =
+                e.WriteFailed ? QStringLiteral("JPEG: cannot write: ") + AOut.errorString() : LibMessage(e.Err.Message);
+        return false;
+    }
+    EncodeBody(e, AProps);
+    return true;
+}
