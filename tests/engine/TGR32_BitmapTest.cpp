@@ -279,3 +279,31 @@ TEST(TGR32_BitmapStripple, FileRoundTrip)
         EXPECT_FALSE(shipped.Pattern().empty()) << name;
     }
 }
+
+TEST(TGR32_Bitmap, MaskGoldens)
+{
+    // A mask of a soft diagonal ramp with a white disc, applied both ways to a two-colour picture.
+    TBitmap32 mask(48, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const int dx = x - 30, dy = y - 14;
+            const uint8_t v = dx * dx + dy * dy < 80 ? 255 : uint8_t((x + y) * 255 / 78);
+            mask.SetPixel(x, y, Color32(v, v, v));
+        }
+    auto paint = [](TGR32_Bitmap& b) {
+        b.SetSize(48, 32, 0xFF2060A0);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 24; ++x)
+                b.SetPixel(x, y, 0xFFC04020);
+    };
+    TGR32_Bitmap alpha, inverse, colour;
+    paint(alpha);
+    alpha.DrawMask(mask, false);
+    EXPECT_TRUE(ImageMatchesGolden(alpha.Image(), QStringLiteral("bitmap/mask_alpha")));
+    paint(inverse);
+    inverse.DrawMask(mask, true);
+    EXPECT_TRUE(ImageMatchesGolden(inverse.Image(), QStringLiteral("bitmap/mask_alpha_inverse")));
+    paint(colour);
+    colour.DrawMask(mask, 0xFFF0F0E0, false);
+    EXPECT_TRUE(ImageMatchesGolden(colour.Image(), QStringLiteral("bitmap/mask_colour")));
+}
