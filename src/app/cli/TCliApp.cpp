@@ -1,8 +1,10 @@
 #include "TCliApp.h"
 
+#include "TCliFilterCommand.h"
 #include "TCliIO.h"
 #include "TCliImageCommand.h"
 #include "TCliPresetsCommand.h"
+#include "TCliShapeCommand.h"
 #include "TCliSonCommand.h"
 
 QString TCliApp::Usage()
@@ -17,6 +19,9 @@ QString TCliApp::Usage()
         "  son build TEXTFILE OUT   write a tag tree from that text (see 'son --help')\n"
         "  presets [OPTIONS]        list the page, book or print presets (see 'presets --help')\n"
         "  image convert IN OUT     convert and resize an image file (see 'image --help')\n"
+        "  filter IN OUT --filter CLASS[:Prop=Value,...] ...\n"
+        "                           run a filter list over an image file (see 'filter --help')\n"
+        "  shape render FILE OUT    draw a shape file (.son) into a PNG picture (see 'shape --help')\n"
         "\n"
         "Options:\n"
         "  -h, --help               show this help (also 'COMMAND --help')\n"
@@ -46,6 +51,10 @@ int TCliApp::Run(const QStringList& AArgs)
         return TCliPresetsCommand().Run(AArgs.mid(1));
     if (command == QLatin1String("image"))
         return TCliImageCommand().Run(AArgs.mid(1));
+    if (command == QLatin1String("shape"))
+        return TCliShapeCommand().Run(AArgs.mid(1));
+    if (command == QLatin1String("filter"))
+        return TCliFilterCommand().Run(AArgs.mid(1));
     TCliIO::Err(QStringLiteral("plimsor-cli: unknown command \"%1\"\n\n").arg(command) + Usage());
     return cliUsage;
 }

@@ -1,0 +1,195 @@
+#include "TCliFilterCommand.h"
+
+#include "EGR32_ZelException.h"
+#include "TBitmap32.h"
+#include "TCliIO.h"
+#include "TGR32_CoreFilter.h"
+#include "TGR32_DisturbanceFilter.h"
+#include "TGR32_FilterCollection.h"
+#include "TZelImageCodec.h"
+#include "TZelSon.h"
+#include "TZelSonTag.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+namespace {
+
+struct TFilterOptions {
+    QString In;
+    QString Out;
+    QStringList Filters; // CLASS[:Prop=Value,…] in order
+    QString Preset;
+    bool ForOutput = false;
+    bool Seeded = false;
+    quint64 Seed = 0;
+    int Quality = TZelJpegProps().Compress;
+};
+
+// The own tags a filter class writes (its property names).
+QStringList PropertyNames(const QString& AClassName)
+{
+    TGR32_FilterCollection list;
+    TGR32_CoreFilter::CreateByName(AClassName, &list);
+    TZelSon son;
+    list.SaveSonTags(son.Root());
+    QStringList names;
+    if (TZelSonTag* filter = son.Root()->FirstTag())
+        for (TZelSonTag* tag = filter->FirstTag(); tag; tag = tag->Next())
+            names << tag->Name();
+    return names;
+}
+
+// "CLASS[:Prop=Value,…]" as a child of AParent, the way a list file holds it; an error text, or empty.
+QString AddFilterTag(const QString& ASpec, TZelSonTag* AParent)
+{
+    const qsizetype colon = ASpec.indexOf(u':');
+    const QString name = ASpec.left(colon < 0 ? ASpec.size() : colon).trimmed();
+    const QString className = name.startsWith(QLatin1String("TGR32_")) ? name : QStringLiteral("TGR32_") + name;
+    if (!TGR32_CoreFilter::IsFilterClass(className))
+        return QStringLiteral("unknown filter \"%1\" (see 'filter --help' for the classes)").arg(name);
+    const QStringList known = PropertyNames(className);
+    TZelSonTag* filter = AParent->CreateTag(className);
+    if (colon < 0)
+        return QString();
+    // Items are split at the commas that start another "Name=": a comma inside a value is a decimal separator.
+    static const QRegularExpression itemBreak(QStringLiteral(",(?=\\s*[A-Za-z]\\w*\\s*=)"));
+    for (const QString& item : ASpec.mid(colon + 1).split(itemBreak, Qt::SkipEmptyParts)) {
+        const qsizetype eq = item.indexOf(u'=');
+        const QString prop = item.left(eq).trimmed();
+        if (eq < 0 || !known.contains(prop))
+            return QStringLiteral("%1 has no property \"%2\" (it has: %3)").arg(className, prop, known.join(u' '));
+        filter->AddString(prop, item.mid(eq + 1).trimmed());
+    }
+    return QString();
+}
+
+QString Parse(const QStringList& AArgs, TFilterOptions& AOptions)
+{
+    QStringList positional;
+    for (int i = 0; i < AArgs.size(); ++i) {
+        const QString& a = AArgs[i];
+        if (a == QLatin1String("--output")) {
+            AOptions.ForOutput = true;
+        } else if (a == QLatin1String("--filter") || a == QLatin1String("--preset") || a == QLatin1String("--seed") ||
+                   a == QLatin1String("--quality")) {
+            if (i + 1 >= AArgs.size())
+                return QStringLiteral("%1 needs a value").arg(a);
+            const QString value = AArgs[++i];
+            bool ok = true;
+            if (a == QLatin1String("--filter"))
+                AOptions.Filters << value;
+            else if (a == QLatin1String("--preset"))
+                AOptions.Preset = value;
+            else if (a == QLatin1String("--seed"))
+                AOptions.Seed = value.toULongLong(&ok), AOptions.Seeded = true;
+            else
+                AOptions.Quality = value.toInt(&ok), ok = ok && AOptions.Quality >= 1 && AOptions.Quality <= 100;
+            if (!ok)
+                return QStringLiteral("%1 does not take \"%2\"").arg(a, value);
+        } else if (a.startsWith(QLatin1String("--")) && a.size() > 2) {
+            return QStringLiteral("unknown option \"%1\"").arg(a);
+        } else {
+            positional << a;
+        }
+    }
+    if (positional.size() != 2)
+        return QStringLiteral("filter takes IN and OUT");
+    if (AOptions.Filters.isEmpty() && AOptions.Preset.isEmpty())
+        return QStringLiteral("name at least one --filter or a --preset");
+    AOptions.In = positional[0];
+    AOptions.Out = positional[1];
+    if (!TZelImageCodec::CanEncode(AOptions.Out))
+        return QStringLiteral("no image format is written for \"%1\"").arg(AOptions.Out);
+    return QString();
+}
+
+} // namespace
+
+QString TCliFilterCommand::Usage()
+{
+    QString classes;
+    for (const QString& name : TGR32_CoreFilter::FilterClasses()) {
+        const QStringList props = PropertyNames(name).mid(2); // after Caption and Enable
+        classes += QStringLiteral("  %1%2\n")
+                       .arg(name.mid(6), props.isEmpty() ? QString() : QStringLiteral(": ") + props.join(u' '));
+    }
+    return QStringLiteral(
+               "Usage: plimsor-cli filter IN OUT --filter CLASS[:Prop=Value,...] ... [OPTIONS]\n"
+               "\n"
+               "Runs a filter list over the image IN and writes OUT (format by extension, as 'image convert').\n"
+               "Filters run in the order given: first the filters of --preset, then each --filter. CLASS is a\n"
+               "filter class with or without its \"TGR32_\" prefix; values are read as in list files (decimal\n"
+               "integers, \".\" or \",\" in floats, colours as $AARRGGBB).\n"
+               "\n"
+               "  --filter SPEC   add a filter, e.g. --filter GammaFilter:Gamma=1.8\n"
+               "  --preset FILE   add the filters of a list file (root \"TGR32_FilterCollection\")\n"
+               "  --output        paint as for output (the old photo takes its large paper)\n"
+               "  --seed N        seed of the disturbance's random source (repeatable results)\n"
+               "  --quality Q     JPEG or WebP quality, 1 to 100 (default 80)\n"
+               "\n"
+               "Filter classes and their properties:\n") +
+           classes +
+           QStringLiteral("\nPrints \"OUT: W x H, N filters, T ms\" when done. Exit codes: 0 done, 1 wrong usage, 2 IN "
+                          "or FILE\nunreadable, 3 OUT could not be written.\n");
+}
+
+int TCliFilterCommand::Run(const QStringList& AArgs)
+{
+    if (AArgs.contains(QLatin1String("--help")) || AArgs.contains(QLatin1String("-h"))) {
+        TCliIO::Out(Usage());
+        return cliDone;
+    }
+    if (AArgs.isEmpty()) {
+        TCliIO::Err(Usage());
+        return cliUsage;
+    }
+    TFilterOptions options;
+    if (const QString error = Parse(AArgs, options); !error.isEmpty())
+        return TCliIO::Fail(cliUsage, error + QStringLiteral(" (see 'filter --help')"));
+
+    TGR32_FilterCollection list;
+    list.SetForOutput(options.ForOutput);
+    try {
+        if (!options.Preset.isEmpty() && !list.LoadSon(options.Preset))
+            return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\" is no filter list").arg(options.Preset));
+    } catch (const EGR32_ZelException& e) {
+        return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\": %2").arg(options.Preset, QString::fromUtf8(e.what())));
+    }
+    TZelSon son;
+    for (const QString& spec : options.Filters)
+        if (const QString error = AddFilterTag(spec, son.Root()); !error.isEmpty())
+            return TCliIO::Fail(cliUsage, error);
+    try {
+        list.LoadSonTags(son.Root());
+    } catch (const EGR32_ZelException& e) {
+        return TCliIO::Fail(cliUsage, QString::fromUtf8(e.what()));
+    }
+    if (options.Seeded)
+        for (int i = 0; i < list.Count(); ++i)
+            if (auto* disturbance = dynamic_cast<TGR32_DisturbanceFilter*>(list.Filter(i)))
+                disturbance->SetRandomSeed(options.Seed);
+
+    TZelImageDecoded decoded;
+    if (!TZelImageCodec::Decode(options.In, QSize(), decoded))
+        return TCliIO::Fail(cliBadInput, decoded.Error);
+    TBitmap32 image;
+    image.SetImage(decoded.Image);
+    decoded.Image = QImage();
+    QElapsedTimer timer;
+    timer.start();
+    list.DoPaint(image);
+    const qint64 ms = timer.elapsed();
+    TZelJpegProps props;
+    props.Compress = options.Quality;
+    QString error;
+    if (!TZelImageCodec::Encode(image.Image(), decoded.HasAlpha, options.Out, props, &error))
+        return TCliIO::Fail(cliCannotWrite, error);
+    TCliIO::Out(QStringLiteral("%1: %2 x %3, %4 filters, %5 ms\n")
+                    .arg(options.Out)
+                    .arg(image.Width())
+                    .arg(image.Height())
+                    .arg(list.Count())
+                    .arg(ms));
+    return cliDone;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "GR32.h"
+#include "TGR32_CoreFilter.h"
+
+// Moves R, G and B toward their mean: Amount 0 gives grey, 255 leaves the image as it is. Other amounts keep the low
+// 8 bits of the result.
+class TGR32_SaturationFilter : public TGR32_CoreFilter
+{
+public:
+    explicit TGR32_SaturationFilter(TGR32_FilterCollection* AOwner = nullptr);
+
+    QString ClassName() const override { return QStringLiteral("TGR32_SaturationFilter"); }
+
+    int Amount() const { return FAmount; }
+    void SetAmount(int AValue);
+
+    void Assign(const TGR32_CoreFilter* ASource) override;
+    void DoPaint(TBitmap32& ABuffer) override;
+
+protected:
+    void LoadSonTagsUnknown(TZelSonTag* ATag) override;
+    void SaveSonTagsUnknown(TZelSonTag* AParent) const override;
+    void RestoreProperties(const TGR32_HistoryNote& ANote) override;
+
+private:
+    int FAmount = 0;
+};

@@ -1,0 +1,137 @@
+#include "FilterTestSupport.h"
+#include "TGR32_GausianBlurFilter.h"
+#include "TGausianBlur.h"
+#include "ZR_DistributedIntegerArray.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// The blur as its definition reads: every tap summed one by one, in both passes.
+TBitmap32 ReferenceBlur(const TBitmap32& AIn, int ARadius)
+{
+    const int w = AIn.Width(), h = AIn.Height(), r = ARadius;
+    std::vector<int> plane(size_t(w) * h * 4);
+    auto weight = [r](int AK) { return (r - std::abs(AK - r)) * (r - std::abs(AK - r)); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int64_t sum = 0, ws = 0;
+                for (int k = 0; k <= 2 * r; ++k) {
+                    const int xx = x + k - r;
+                    if (xx < 0 || xx >= w)
+                        continue;
+                    sum += int64_t((AIn.Pixel(xx, y) >> (8 * c)) & 0xFF) * weight(k);
+                    ws += weight(k);
+                }
+                plane[(size_t(y) * w + x) * 4 + c] = int(double(sum) * double(float(1.0 / double(ws))));
+            }
+    TBitmap32 out(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = 0;
+            for (int c = 0; c < 4; ++c) {
+                int64_t sum = 0, ws = 0;
+                for (int k = 0; k <= 2 * r; ++k) {
+                    const int yy = y + k - r;
+                    if (yy < 0 || yy >= h)
+                        continue;
+                    sum += int64_t(plane[(size_t(yy) * w + x) * 4 + c]) * weight(k);
+                    ws += weight(k);
+                }
+                p |= uint32_t(int(double(sum) * double(float(1.0 / double(ws))))) << (8 * c);
+            }
+            out.SetPixel(x, y, p);
+        }
+    return out;
+}
+
+TBitmap32 Noise(int AW, int AH, unsigned ASeed)
+{
+    std::mt19937 random(ASeed);
+    TBitmap32 b(AW, AH);
+    for (int y = 0; y < AH; ++y)
+        for (int x = 0; x < AW; ++x)
+            b.SetPixel(x, y, random());
+    return b;
+}
+
+} // namespace
+
+TEST(FilterBlur, TapsByHand)
+{
+    // Radius 2: weights 0 1 4 1 0. The centre: 4 × 100 / 6; next to it 100 / 6 (edges renormalised).
+    TBitmap32 row = FilterRow({0, 0, 0x64646464u, 0, 0});
+    TGausianBlur(2).Execute(row, 0, 0, 5, 1);
+    EXPECT_EQ(FilterPixels(row), (std::vector<TColor32>{0, 0x10101010u, 0x42424242u, 0x10101010u, 0}));
+    TGausianBlur blur(0);
+    EXPECT_EQ(blur.Radius(), 1);
+    blur.SetRadius(1000);
+    EXPECT_EQ(blur.Radius(), 248);
+    EXPECT_EQ(blur.KernelSize(), 497);
+    EXPECT_EQ(blur.Kernel()[248], 248 * 248);
+    EXPECT_EQ(blur.Kernel()[0], 0);
+    EXPECT_EQ(blur.Mult(247)[3], 3 * 247 * 247);
+}
+
+TEST(FilterBlur, RunningSumsEqualTheTapByTapDefinition)
+{
+    for (const auto& [w, h, r] : {std::tuple{23, 17, 3}, std::tuple{40, 9, 12}, std::tuple{5, 31, 7}}) {
+        const TBitmap32 in = Noise(w, h, unsigned(w * r));
+        TBitmap32 out(in);
+        TGausianBlur(r).Execute(out, 0, 0, w, h);
+        EXPECT_EQ(FilterPixels(out), FilterPixels(ReferenceBlur(in, r))) << w << "x" << h << " r" << r;
+    }
+    // Large enough to be shared among the cores.
+    const TBitmap32 big = Noise(300, 260, 7);
+    TBitmap32 out(big);
+    TGausianBlur(4).Execute(out, 0, 0, 300, 260);
+    EXPECT_EQ(FilterPixels(out), FilterPixels(ReferenceBlur(big, 4)));
+}
+
+TEST(FilterBlur, RegionIsClippedAndTheRestKept)
+{
+    const TBitmap32 in = Noise(20, 10, 3);
+    TBitmap32 out(in);
+    TGausianBlur(3).Execute(out, -5, 4, 15, 100); // columns 0..9, rows 4..9
+    TBitmap32 part(10, 6);
+    part.Draw(0, 0, QRect(0, 4, 10, 6), in);
+    const TBitmap32 expected = ReferenceBlur(part, 3);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(out.Pixel(x, y), (y >= 4 && x < 10) ? expected.Pixel(x, y - 4) : in.Pixel(x, y)) << x << "," << y;
+}
+
+TEST(FilterBlur, FilterRadiusFollowsTheImageSize)
+{
+    EXPECT_EQ(TGR32_GausianBlurFilter::BlurRadius(0.1f, 64, 48), 1); // 0.224 → 0 → 1: unchanged
+    EXPECT_EQ(TGR32_GausianBlurFilter::BlurRadius(1.0f, 64, 48), 2); // 2.24
+    EXPECT_EQ(TGR32_GausianBlurFilter::BlurRadius(1000.0f, 64, 48), 248);
+    EXPECT_EQ(TGR32_GausianBlurFilter::BlurRadius(-3.0f, 64, 48), 1);
+    EXPECT_EQ(TGR32_GausianBlurFilter::BlurRadius(std::numeric_limits<float>::infinity(), 64, 48), 248);
+    TGR32_GausianBlurFilter f;
+    TBitmap32 b = Noise(64, 48, 1);
+    f.DoPaint(b);
+    EXPECT_EQ(FilterPixels(b), FilterPixels(Noise(64, 48, 1)));
+    f.SetRadius(1.0f);
+    f.DoPaint(b);
+    EXPECT_EQ(FilterPixels(b), FilterPixels(ReferenceBlur(Noise(64, 48, 1), 2)));
+}
+
+TEST(FilterBlur, DistributedArrayKeepsElementsAcrossChunks)
+{
+    ZR_DistributedIntegerArray a(10, 16); // 4 elements a chunk
+    EXPECT_EQ(a.Length(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(a.Get(i), 0);
+        a.Set(i, i * 11 - 50);
+    }
+    EXPECT_EQ(a.Get(9), 49);
+    a.SetLength(5);
+    a.SetLength(12);
+    EXPECT_EQ(a.Get(4), -6);
+    EXPECT_EQ(a.Get(5), 0);
+    EXPECT_EQ(a.Get(11), 0);
+}
