@@ -41,10 +41,10 @@ QStringList PropertyNames(const QString& AClassName)
 }
 
 // "CLASS[:Prop=Value,…]" as a child of AParent, the way a list file holds it; an error text, or empty.
-QString AddFilterTag(const QString& ASpec, TZelSonTag* AParent)
+QString AddFilterTag(const QString& AFilter, TZelSonTag* AParent)
 {
-    const qsizetype colon = ASpec.indexOf(u':');
-    const QString name = ASpec.left(colon < 0 ? ASpec.size() : colon).trimmed();
+    const qsizetype colon = AFilter.indexOf(u':');
+    const QString name = AFilter.left(colon < 0 ? AFilter.size() : colon).trimmed();
     const QString className = name.startsWith(QLatin1String("TGR32_")) ? name : QStringLiteral("TGR32_") + name;
     if (!TGR32_CoreFilter::IsFilterClass(className))
         return QStringLiteral("unknown filter \"%1\" (see 'filter --help' for the classes)").arg(name);
@@ -54,7 +54,7 @@ QString AddFilterTag(const QString& ASpec, TZelSonTag* AParent)
         return QString();
     // Items are split at the commas that start another "Name=": a comma inside a value is a decimal separator.
     static const QRegularExpression itemBreak(QStringLiteral(",(?=\\s*[A-Za-z]\\w*\\s*=)"));
-    for (const QString& item : ASpec.mid(colon + 1).split(itemBreak, Qt::SkipEmptyParts)) {
+    for (const QString& item : AFilter.mid(colon + 1).split(itemBreak, Qt::SkipEmptyParts)) {
         const qsizetype eq = item.indexOf(u'=');
         const QString prop = item.left(eq).trimmed();
         if (eq < 0 || !known.contains(prop))
@@ -122,7 +122,7 @@ QString TCliFilterCommand::Usage()
                "filter class with or without its \"TGR32_\" prefix; values are read as in list files (decimal\n"
                "integers, \".\" or \",\" in floats, colours as $AARRGGBB).\n"
                "\n"
-               "  --filter SPEC   add a filter, e.g. --filter GammaFilter:Gamma=1.8\n"
+               "  --filter ITEM   add a filter, e.g. --filter GammaFilter:Gamma=1.8\n"
                "  --preset FILE   add the filters of a list file (root \"TGR32_FilterCollection\")\n"
                "  --output        paint as for output (the old photo takes its large paper)\n"
                "  --seed N        seed of the disturbance's random source (repeatable results)\n"
@@ -157,8 +157,8 @@ int TCliFilterCommand::Run(const QStringList& AArgs)
         return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\": %2").arg(options.Preset, QString::fromUtf8(e.what())));
     }
     TZelSon son;
-    for (const QString& spec : options.Filters)
-        if (const QString error = AddFilterTag(spec, son.Root()); !error.isEmpty())
+    for (const QString& filter : options.Filters)
+        if (const QString error = AddFilterTag(filter, son.Root()); !error.isEmpty())
             return TCliIO::Fail(cliUsage, error);
     try {
         list.LoadSonTags(son.Root());
