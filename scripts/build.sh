@@ -8,6 +8,9 @@ build="${PLIMSOR_BUILD_DIR:-$here/build}"
 args=(-S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${PLIMSOR_BUILD_TYPE:-RelWithDebInfo}")
 if command -v ccache >/dev/null 2>&1; then
   args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths inside the checkout are hashed relative to it, so a fresh clone in another folder (as CI makes) reuses
+  # the cache of earlier builds.
+  export CCACHE_BASEDIR="$here" CCACHE_NOHASHDIR=1
 fi
 cmake "${args[@]}" "$@" >/dev/null
 targets=()
