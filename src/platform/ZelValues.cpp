@@ -165,7 +165,7 @@ std::optional<int64_t> TryStrToIntSon(const QString& AText)
     }
     if (i >= t.size())
         return std::nullopt;
-    // Accumulate as unsigned so "$FFFFFFFFFFFFFFFF" (a 64-bit pattern) reads like Pascal's StrToInt64 does.
+    // Accumulate as unsigned so "$FFFFFFFFFFFFFFFF" (a full 64-bit pattern) reads as -1, as settings files expect.
     uint64_t acc = 0;
     const uint64_t limit =
         base == 16 ? std::numeric_limits<uint64_t>::max() : uint64_t(std::numeric_limits<int64_t>::max()) + 1;

@@ -10,7 +10,7 @@
 // Floats: written with a comma decimal separator in general format with up to 15 significant digits
 // (fixed notation for 1e-5 <= |v| < 1e15, otherwise "1,5E-7"); read with "." or "," as the separator.
 // A 32-bit float is widened to double before writing, so 0.1f is written "0,100000001490116".
-// Integers: decimal (readers also take Pascal-style "$" hex). Colours: "$AARRGGBB" (upper case),
+// Integers: decimal (readers also take "$" or "0x" hexadecimal). Colours: "$AARRGGBB" (upper case),
 // read as a 64-bit integer and cut to 32 bits. Booleans: "1"/"0" or "-1"/"0" as each tag says;
 // readers accept "-1", "0", any integer, "True" and "False".
 
