@@ -31,7 +31,10 @@ echo "== Decoding for a size =="
 echo "== Soft shadows =="
 "$build/bin/bench_shadow" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
-for extra in bench_shape bench_filter; do
+echo "== Pages =="
+"$here/bench/page_vs_vips.sh" "$build"
+
+for extra in bench_shape bench_filter bench_page; do
   if [ -x "$build/bin/$extra" ]; then
     echo "== ${extra#bench_} =="
     "$build/bin/$extra" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true

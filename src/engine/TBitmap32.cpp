@@ -188,10 +188,15 @@ void TBitmap32::Draw(int AX, int AY, const QRect& ASrcRect, const TBitmap32& ASo
         return;
     // Destination = source + (dx, dy); clip the source to itself, then to where it lands in this bitmap.
     const qint64 dx = qint64(AX) - requested.Left, dy = qint64(AY) - requested.Top;
-    const qint64 left = std::max({requested.Left, qint64(0), -dx});
-    const qint64 right = std::min({requested.Right, qint64(ASource.Width()), qint64(Width()) - dx});
-    const qint64 top = std::max({requested.Top, qint64(0), -dy});
-    const qint64 bottom = std::min({requested.Bottom, qint64(ASource.Height()), qint64(Height()) - dy});
+    const QRect clip = FClipRect.isEmpty() ? BoundsRect() : FClipRect.intersected(BoundsRect());
+    if (clip.isEmpty())
+        return;
+    const qint64 clipLeft = clip.left(), clipTop = clip.top();
+    const qint64 clipRight = qint64(clip.left()) + clip.width(), clipBottom = qint64(clip.top()) + clip.height();
+    const qint64 left = std::max({requested.Left, qint64(0), clipLeft - dx});
+    const qint64 right = std::min({requested.Right, qint64(ASource.Width()), clipRight - dx});
+    const qint64 top = std::max({requested.Top, qint64(0), clipTop - dy});
+    const qint64 bottom = std::min({requested.Bottom, qint64(ASource.Height()), clipBottom - dy});
     if (right <= left || bottom <= top)
         return;
     // Read through a second reference to the source pixels: when the source is this bitmap, the first write makes

@@ -75,7 +75,12 @@ public:
     TCustomResampler* Resampler() const { return FResampler.get(); }
     void SetResampler(std::unique_ptr<TCustomResampler> AResampler); // null restores the default
 
-    // Draws ASource (all of it, or ASrcRect of it) with its top-left corner at (AX, AY), without scaling.
+    // The clip rectangle of unscaled draws (Draw(AX, AY, ...)); an empty one means the whole bitmap. Pages paint
+    // their layers into their own rectangle of a larger canvas through it.
+    const QRect& ClipRect() const { return FClipRect; }
+    void SetClipRect(const QRect& AValue) { FClipRect = AValue; }
+    // Draws ASource (all of it, or ASrcRect of it) with its top-left corner at (AX, AY), without scaling, clipped
+    // to ClipRect().
     void Draw(int AX, int AY, const TBitmap32& ASource);
     void Draw(int AX, int AY, const QRect& ASrcRect, const TBitmap32& ASource);
     // Draws ASrcRect of ASource stretched over ADstRect of this bitmap, through ASource's resampler; clipped to
@@ -125,4 +130,5 @@ private:
     std::vector<TColor32> FStipple;
     float FStippleCounter = 0;
     float FStippleStep = 1;
+    QRect FClipRect;
 };

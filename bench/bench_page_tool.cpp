@@ -1,0 +1,58 @@
+// The page benchmark as a command, timed against libvips by bench/page_vs_vips.sh:
+//   bench_page_tool photos DIR                         writes the twelve sample photos (once) and lists them
+//   bench_page_tool render DIR OUT.jpg [--pool on|off]  paints the A4 page for output and writes it as JPEG
+//   bench_page_tool slots DIR                           the output size of each slot, "WxH" per line
+
+#include "BenchPage.h"
+#include "TThreadLoader.h"
+#include "TManagerFolder.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_page_tool photos|render|slots DIR [OUT.jpg] [--pool on|off]\n");
+        return 1;
+    }
+    TManagerFolder::Global().SetDefaultRoots();
+    const QString command = QString::fromLocal8Bit(argv[1]);
+    const QStringList photos = BenchPagePhotos(QString::fromLocal8Bit(argv[2]));
+    if (command == QLatin1String("photos")) {
+        for (const QString& photo : photos)
+            std::printf("%s\n", qPrintable(photo));
+        return 0;
+    }
+    TGR32_CoreProject project;
+    TGR32_CorePage* page = BenchPageMake(project, photos);
+    int w = 0, h = 0;
+    page->PageFormat().OriginalSize(w, h);
+    if (command == QLatin1String("slots")) {
+        const double sx = double(w) / page->Width(), sy = double(h) / page->Height();
+        for (int i = 0; i < page->Layers().Count(); ++i) {
+            const TFloatRect r = page->Layers().Items(i)->Location();
+            std::printf("%dx%d\n", int(std::lround(r.Width() * sx)), int(std::lround(r.Height() * sy)));
+        }
+        return 0;
+    }
+    if (command != QLatin1String("render") || argc < 4)
+        return 1;
+    bool pool = true;
+    for (int i = 4; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--pool") == 0)
+            pool = std::strcmp(argv[i + 1], "off") != 0;
+    TThreadLoader::Instance().SetActive(pool);
+    TGR32_Bitmap out;
+    if (!out.SetSize(w, h))
+        return 2;
+    if (!page->PaintTo(out, out.BoundsRect()))
+        return 2;
+    TGR32_ImageEnSaveProp prop;
+    prop.JPEG.Compress = 90;
+    return out.SaveImageEn(QString::fromLocal8Bit(argv[3]), &prop) ? 0 : 3;
+}

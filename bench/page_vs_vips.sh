@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Paints an A4 page at 300 dpi (2480 x 3508) holding twelve photo slots filled from 12 to 24 megapixel JPEGs, with
+# shadows and a contour, and writes it as JPEG (bench_page_tool), against the comparable libvips pipeline (each photo
+# cut to its slot by vipsthumbnail, then joined by vips arrayjoin and written as JPEG), side by side with hyperfine;
+# then our command with the picture-loading pool on and off, and the peak memory of each.
+#
+# Usage: bench/page_vs_vips.sh [BUILD_DIR]   (a Release build with bench_page_tool; PLIMSOR_BENCH_RUNS runs per
+# command, default 5; PLIMSOR_BENCH_MONTAGE=1 adds ImageMagick montage). The photos are made once, into
+# $PLIMSOR_BENCH_CACHE/page (default ~/.cache/plimsor-bench/page).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$here/build}"
+tool="$build/bin/bench_page_tool"
+[ -x "$tool" ] || { echo "$tool not found: build the bench_page_tool target (Release) first" >&2; exit 1; }
+runs="${PLIMSOR_BENCH_RUNS:-5}"
+cache="${PLIMSOR_BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/plimsor-bench}/page"
+mapfile -t photos < <("$tool" photos "$cache")
+mapfile -t slots < <("$tool" slots "$cache")
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The libvips pipeline: every photo shrunk on load and cut to its slot, then the twelve joined three across.
+vips_script="$work/vips.sh"
+{
+  echo "set -e"
+  for i in "${!photos[@]}"; do
+    echo "vipsthumbnail '${photos[$i]}' --size ${slots[$i]}! --crop -o '$work/slot$i.v'"
+  done
+  list=""
+  for i in "${!photos[@]}"; do list="$list $work/slot$i.v"; done
+  echo "vips arrayjoin '${list# }' '$work/vips.jpg[Q=90]' --across 3 --shim 62"
+} >"$vips_script"
+
+commands=(-n "plimsor, loading pool on" "$tool render $cache $work/ours.jpg --pool on"
+          -n "plimsor, loading pool off" "$tool render $cache $work/ours-off.jpg --pool off"
+          -n "libvips pipeline" "bash $vips_script")
+if [ "${PLIMSOR_BENCH_MONTAGE:-0}" = 1 ]; then
+  commands+=(-n "ImageMagick montage" "montage -define jpeg:size=1600x1600 ${photos[*]} -tile 3x -geometry 765x810+31+31 -quality 90 $work/montage.jpg")
+fi
+hyperfine --warmup 1 --runs "$runs" --export-json "$work/page.json" "${commands[@]}"
+
+mean() { sed -n 's/.*"mean": \([0-9.e+-]*\).*/\1/p' "$work/page.json" | sed -n "${1}p"; }
+peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
+on=$(mean 1) off=$(mean 2) vips=$(mean 3)
+mem_on=$(peak "$tool" render "$cache" "$work/ours.jpg" --pool on)
+mem_off=$(peak "$tool" render "$cache" "$work/ours-off.jpg" --pool off)
+mem_vips=$(peak bash "$vips_script")
+echo
+awk -v on="$on" -v off="$off" -v vips="$vips" -v mon="$mem_on" -v moff="$mem_off" -v mv="$mem_vips" 'BEGIN {
+  printf "A4 page, 12 photo slots, 300 dpi                 time      peak memory\n"
+  printf "  plimsor, loading pool on                   %7.3f s   %6.0f MB\n", on, mon / 1024
+  printf "  plimsor, loading pool off                  %7.3f s   %6.0f MB\n", off, moff / 1024
+  printf "  libvips pipeline                           %7.3f s   %6.0f MB\n", vips, mv / 1024
+  printf "  ours (pool on) / libvips: %.2f (target <= 1.5)\n", on / vips
+  printf "  pool off / pool on:       %.2f (target >= 1.6 on 2 cores)\n", off / on
+}'

@@ -1,0 +1,930 @@
+#include "TGR32_CoreProject.h"
+
+#include "EGR32_ZelException.h"
+#include "GR32_Resamplers.h"
+#include "TBitmap32.h"
+#include "TGR32_Bitmap.h"
+#include "TGR32_CoreLayer.h"
+#include "TGR32_CorePage.h"
+#include "TGR32_History.h"
+#include "TGR32_HistoryChange.h"
+#include "TGR32_HistoryPause.h"
+#include "TGR32_LayerCollection.h"
+#include "TGR32_PageFormat.h"
+#include "TGR32_ProjectHost.h"
+#include "TManagerFolder.h"
+#include "TZelFile.h"
+#include "TZelLog.h"
+#include "TZelSon.h"
+#include "TZelSonTag.h"
+#include "ZelValues.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int RoundInt(double AValue)
+{
+    return int(RoundHalfEven(AValue));
+}
+
+// Restores a flag when the scope ends, exceptions included.
+class TRestoreBool
+{
+public:
+    TRestoreBool(bool& AFlag, bool AValue) : FFlag(AFlag), FOld(AFlag) { FFlag = AValue; }
+    ~TRestoreBool() { FFlag = FOld; }
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
+// A member name of a project archive or of "dublicates.txt" that stays inside the folder it is resolved against.
+bool IsSafeMemberName(const QString& AName)
+{
+    if (AName.isEmpty() || AName.startsWith(QLatin1Char('/')) || AName.startsWith(QLatin1Char('\\')))
+        return false;
+    if (AName.size() >= 2 && AName.at(1) == QLatin1Char(':'))
+        return false;
+    const QStringList parts = QString(AName).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    for (const QString& part : parts)
+        if (part == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TGR32_CoreProject::TGR32_CoreProject(TGR32_ProjectHost* AHost) : FHost(AHost), FOwnerThread(std::this_thread::get_id())
+{
+    FHistory = std::make_unique<TGR32_History>();
+    FHistory->SetOnRebuild([this](TGR32_History&) { HistoryRebuild(); }, this);
+    FBuffer = std::make_unique<TBitmap32>();
+    FSecondBuffer = std::make_unique<TGR32_Bitmap>();
+    FSecondBuffer->SetSize(1, 1);
+    FBackground = std::make_unique<TGR32_Bitmap>();
+    FBackground->SetOnRebuild([this](TGR32_Bitmap*) {
+        BeginUpdate();
+        EndUpdate(true);
+    });
+    FPages = std::make_unique<TGR32_PageCollection>(this);
+    FPages->SetOnChanging([this] { BeginUpdate(); });
+    FPages->SetOnChanged([this] { EndUpdate(true); });
+    ClearTemp();
+}
+
+TGR32_CoreProject::~TGR32_CoreProject()
+{
+    FRenderedEnable = false;
+    FHistory->SetOnRebuild({});
+    FActivePage = nullptr;
+    FSelectedGroup.clear();
+    FToolLayer = nullptr;
+    FPages->Clear();
+    FHistory->Clear(this);
+    FHistory->Clear();
+    if (!FTempFolder.isEmpty()) {
+        TManagerFolder::Global().RemoveTempFolder(FTempFolder);
+        TZelFile::DeleteFolder(FTempFolder);
+    }
+}
+
+// --- change keys ---------------------------------------------------------------------------------------------------
+
+void TGR32_CoreProject::RebuildEvent(const QString& AKey)
+{
+    if (IsOwnerThread()) {
+        FRefreshEvent.Rebuild(AKey);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(FQueuedKeysLock);
+    FQueuedKeys.append(AKey);
+}
+
+void TGR32_CoreProject::DeliverQueuedKeys()
+{
+    QStringList keys;
+    {
+        std::lock_guard<std::mutex> lock(FQueuedKeysLock);
+        keys.swap(FQueuedKeys);
+    }
+    for (const QString& key : keys)
+        FRefreshEvent.Rebuild(key);
+}
+
+void TGR32_CoreProject::HistoryRebuild()
+{
+    FSaved = false;
+    FModifed = true;
+    if (FActivePage)
+        FActivePage->PagePreviewNeeded = true;
+    BeginUpdate();
+    EndUpdate(true);
+}
+
+void TGR32_CoreProject::DoRenderProgress() const
+{
+    if (FRenderProgress && IsOwnerThread())
+        FRenderProgress();
+}
+
+// --- updates and rendering -----------------------------------------------------------------------------------------
+
+void TGR32_CoreProject::BeginUpdate()
+{
+    if (!FRenderedEnable)
+        return;
+    if (FUpdateCount == -1)
+        FUpdateCount = 0;
+    ++FUpdateCount;
+}
+
+void TGR32_CoreProject::EndUpdate(bool ASendMessages)
+{
+    if (!FRenderedEnable)
+        return;
+    FUpdateCount = std::max(0, FUpdateCount - 1);
+    if (FUpdateCount != 0)
+        return;
+    if (ASendMessages) {
+        if (FHost && FHost->IsShowing())
+            FHost->Invalidate();
+        return;
+    }
+    try {
+        DoRenderBuffer();
+    } catch (...) {
+        // A render that fails leaves the last picture on screen; rendering stays enabled.
+    }
+    if (FHost && FHost->IsShowing())
+        FHost->Flush();
+}
+
+QSize TGR32_CoreProject::CanvasSize() const
+{
+    if (FHost)
+        return FHost->CanvasSize();
+    return FCanvasSize;
+}
+
+void TGR32_CoreProject::Paint()
+{
+    if (FRebuildTimerActive)
+        return;
+    if (FRenderProgress) {
+        FRenderProgress();
+        return;
+    }
+    DoRenderBuffer();
+    if (FEndPaintbufferEvent)
+        FEndPaintbufferEvent();
+}
+
+void TGR32_CoreProject::DoRenderBuffer()
+{
+    if (!FRenderedEnable)
+        return;
+    TRestoreBool guard(FRenderedEnable, false);
+    if (FUpdateCount != 0)
+        return;
+    FUpdateCount = 10;
+    try {
+        DeliverQueuedKeys();
+        if (!FDontRefresh)
+            FRefreshEvent.DoRebuild();
+        TGR32_HistoryPause pause(FHistory.get());
+        const QSize canvas = CanvasSize();
+        if (FBuffer->Width() != canvas.width() || FBuffer->Height() != canvas.height())
+            FBuffer->SetSize(canvas.width(), canvas.height());
+        if (!FBuffer->Empty()) {
+            FBuffer->SetClipRect(QRect());
+            if (FBackground->Empty())
+                FBuffer->Clear(FColor);
+            else
+                FBuffer->Draw(FBuffer->BoundsRect(), *FBackground);
+            DoPaintPage(*FBuffer, -1);
+            RenderPagesPreview();
+        } else if (!FActivePage) {
+            FScale = {1, 1};
+            FShift = {0, 0};
+        }
+    } catch (const std::exception& e) {
+        TZelLog::Write(QStringLiteral("TGR32_CoreProject.DoRenderBuffer: %1").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        TZelLog::Write(QStringLiteral("TGR32_CoreProject.DoRenderBuffer: unknown exception"));
+    }
+    FUpdateCount = -1;
+    ++FRenderedFrame;
+}
+
+TGR32_CorePage* TGR32_CoreProject::PageByIndex(int AIndex) const
+{
+    if (AIndex == -1)
+        return FActivePage;
+    if (AIndex < 0 || AIndex >= FPages->Count())
+        return nullptr;
+    return FPages->Items(AIndex);
+}
+
+void TGR32_CoreProject::DoPaintPage(TBitmap32& ADest, int AIndex)
+{
+    TGR32_CorePage* page = PageByIndex(AIndex);
+    if (!page) {
+        if (AIndex == -1) {
+            FScale = {1, 1};
+            FShift = {0, 0};
+        }
+        return;
+    }
+    const QRect rect = page->CachedRect();
+    if (rect.isEmpty())
+        return;
+    // A one-pixel outline one pixel outside the page.
+    const QRect outline = rect.adjusted(-1, -1, 1, 1);
+    ADest.FillRect(QRect(outline.left(), outline.top(), outline.width(), 1), FFrameColor);
+    ADest.FillRect(QRect(outline.left(), outline.bottom(), outline.width(), 1), FFrameColor);
+    ADest.FillRect(QRect(outline.left(), outline.top(), 1, outline.height()), FFrameColor);
+    ADest.FillRect(QRect(outline.right(), outline.top(), 1, outline.height()), FFrameColor);
+    ADest.SetClipRect(QRect());
+    page->DoPaint(ADest, rect);
+}
+
+void TGR32_CoreProject::DoPaintPageForPreview(TBitmap32& ADest, int AIndex)
+{
+    DoPaintPage(ADest, AIndex);
+}
+
+QSize TGR32_CoreProject::GetPageSize(int AIndex) const
+{
+    const TGR32_CorePage* page = PageByIndex(AIndex);
+    if (!page)
+        return {};
+    const QSize size = page->GetSize();
+    return {RoundInt(size.width() * double(page->Scale().X) * FScale.X),
+            RoundInt(size.height() * double(page->Scale().Y) * FScale.Y)};
+}
+
+QRect TGR32_CoreProject::GetPageRect(int AIndex) const
+{
+    const TGR32_CorePage* page = PageByIndex(AIndex);
+    if (!page)
+        return {};
+    return QRect(QPoint(RoundInt(double(page->Shift().X) + FShift.X), RoundInt(double(page->Shift().Y) + FShift.Y)),
+                 GetPageSize(AIndex));
+}
+
+void TGR32_CoreProject::AdjustPageSize(int AIndex)
+{
+    FScale = {1, 1};
+    FShift = {0, 0};
+    TGR32_CorePage* page = PageByIndex(AIndex);
+    if (!page)
+        return;
+    const QSize size = page->GetSize();
+    const QSize canvas = CanvasSize();
+    double scale = 1;
+    if (size.width() > 0 && size.height() > 0 && canvas.width() > 0 && canvas.height() > 0)
+        scale = std::min(double(canvas.width()) / size.width(), double(canvas.height()) / size.height());
+    FScale = {float(scale), float(scale)};
+    FShift = {float(canvas.width() / 2 - RoundInt(size.width() * scale) / 2),
+              float(canvas.height() / 2 - RoundInt(size.height() * scale) / 2)};
+    page->SetCachedRect(GetPageRect(AIndex));
+    page->ResizeLayers();
+}
+
+void TGR32_CoreProject::Resize()
+{
+    AdjustPageSize(-1);
+    FRebuildTimerActive = true;
+}
+
+void TGR32_CoreProject::RebuildTimerFired()
+{
+    FRebuildTimerActive = false;
+    if (FActivePage) {
+        BeginUpdate();
+        FActivePage->Rebuild(QStringLiteral("Project.RebuildEvent"));
+        FActivePage->RebuildLayers(true);
+        EndUpdate(true);
+    }
+}
+
+void TGR32_CoreProject::SetPagesFormatFromPage(int APageIndex)
+{
+    TGR32_CorePage* source = PageByIndex(APageIndex);
+    if (!source)
+        return;
+    const bool wasEnabled = FRenderedEnable;
+    BeginUpdate();
+    FRenderedEnable = false;
+    {
+        // Every page shares the format; the copies follow the change the user made (or undid) on one page, so
+        // they are not steps of their own.
+        TGR32_HistoryPause pause(FHistory.get());
+        for (int i = 0; i < FPages->Count(); ++i) {
+            TGR32_CorePage* page = FPages->Items(i);
+            if (page != source) {
+                TGR32_PageFormat::TSuspendRebuild suspend(page->PageFormat());
+                page->PageFormat().Assign(&source->PageFormat());
+            }
+            page->Changing();
+            page->ResizeLayers();
+            page->Rebuild(QStringLiteral("Page.PageFormat"));
+            page->Changed();
+        }
+    }
+    FRenderedEnable = wasEnabled;
+    AdjustPageSize(-1);
+    EndUpdate(false);
+    SetAllPagesPreviewNeeded(true);
+}
+
+void TGR32_CoreProject::SetAllPagesPreviewNeeded(bool AValue)
+{
+    for (int i = 0; i < FPages->Count(); ++i)
+        FPages->Items(i)->PagePreviewNeeded = AValue;
+    FAllPagesPreviewNeeded = std::max(0, FAllPagesPreviewNeeded + (AValue ? 1 : -1));
+}
+
+void TGR32_CoreProject::RenderPreview(TGR32_CorePage* APage)
+{
+    const QSize canvas = FBuffer->Empty() ? CanvasSize() : QSize(FBuffer->Width(), FBuffer->Height());
+    if (!FSecondBuffer->SetSize(canvas.width(), canvas.height()))
+        return;
+    ApplyResampler(*FSecondBuffer);
+    if (FBackground->Empty())
+        FSecondBuffer->Clear(FColor);
+    else
+        FSecondBuffer->Draw(FSecondBuffer->BoundsRect(), *FBackground);
+    TGR32_CorePage* active = FActivePage;
+    FActivePage = APage;
+    const int index = FPages->IndexOf(APage);
+    const QRect rect = GetPageRect(index);
+    const QRect oldRect = APage->CachedRect();
+    APage->SetCachedRect(rect);
+    DoPaintPage(*FSecondBuffer, index);
+    APage->SetCachedRect(oldRect);
+    FActivePage = active;
+    TGR32_Bitmap& preview = APage->PreviewBitmap();
+    preview.Clear(0);
+    FSecondBuffer->SetDrawMode(dmOpaque);
+    if (!rect.isEmpty())
+        preview.Draw(preview.BoundsRect(), rect, *FSecondBuffer);
+    preview.SetName(QStringLiteral("Updated"));
+    APage->PagePreviewNeeded = false;
+}
+
+bool TGR32_CoreProject::RenderPagesPreview()
+{
+    if (IsRenderPagesPreviewRestricted || FPreviewWidth <= 0 || FPreviewHeight <= 0 || FPages->Count() == 0 ||
+        !FActivePage)
+        return false;
+    for (int i = 0; i < FPages->Count(); ++i) {
+        TGR32_Bitmap& preview = FPages->Items(i)->PreviewBitmap();
+        if (preview.Width() != FPreviewWidth || preview.Height() != FPreviewHeight)
+            preview.SetSize(FPreviewWidth, FPreviewHeight);
+        preview.SetDrawMode(dmBlend);
+        preview.SetCombineMode(cmMerge);
+        ApplyResampler(preview);
+    }
+    if (FAllPagesPreviewNeeded > 0) {
+        const bool all = ProgressVisible && ProgressVisible();
+        for (int i = 0; i < FPages->ActivePagesCount(); ++i) {
+            TGR32_CorePage* page = FPages->ActivePages(i);
+            if (page == FActivePage || !page->PagePreviewNeeded)
+                continue;
+            RenderPreview(page);
+            if (!all)
+                break;
+        }
+    }
+    if (FActivePage->PagePreviewNeeded && !FActivePage->Deleted())
+        RenderPreview(FActivePage);
+    for (int i = 0; i < FPages->ActivePagesCount(); ++i)
+        if (FPages->ActivePages(i)->PagePreviewNeeded && FAllPagesPreviewNeeded > 0) {
+            FPreviewRenderTimerActive = true;
+            return true;
+        }
+    if (FAllPagesPreviewNeeded > 0)
+        --FAllPagesPreviewNeeded;
+    return false;
+}
+
+void TGR32_CoreProject::PreviewRenderTimerFired()
+{
+    if (!FRenderedEnable)
+        return;
+    FPreviewRenderTimerActive = false;
+    TRestoreBool guard(FDontRefresh, true);
+    BeginUpdate();
+    EndUpdate(true);
+    if (FHost)
+        FHost->Invalidate();
+    if (OnPreviewRenderTimerCallback)
+        OnPreviewRenderTimerCallback();
+}
+
+// --- active page and selection -------------------------------------------------------------------------------------
+
+void TGR32_CoreProject::SetActivePage(TGR32_CorePage* AValue)
+{
+    if (AValue == FActivePage)
+        return;
+    BeginUpdate();
+    FSelectedGroup.clear();
+    if (FActivePage)
+        FActivePage->SetActiveLayer(nullptr);
+    if (FHistory->Enable()) {
+        TGR32_HistoryChange change(FHistory.get(), this,
+                                   TGR32_HistoryEvent::Method<&TGR32_CoreProject::HistoryEvent>(this));
+        change.SetValue(HistoryKey(QStringLiteral("SetActivePage")), TGR32_HistoryRef::Of(AValue),
+                        TGR32_HistoryRef::Of(FActivePage));
+        change.Commit();
+    }
+    FActivePage = AValue;
+    FToolLayer = AValue ? AValue->ActiveLayer() : nullptr;
+    RebuildEvent(QStringLiteral("Project.ActivePage"));
+    AdjustPageSize(-1);
+    EndUpdate(true);
+}
+
+void TGR32_CoreProject::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget,
+                                     TGR32_HistoryNoteMode AMode)
+{
+    if (ATarget != static_cast<TGR32_HistoryObject*>(this) || (AMode != hnmUndo && AMode != hnmRedo))
+        return;
+    TGR32_HistoryRef ref;
+    if (!ANote.GetValue(HistoryKey(QStringLiteral("SetActivePage")), ref))
+        return;
+    TGR32_CorePage* page = ref.As<TGR32_CorePage>();
+    if (page && FPages->IndexOf(page) < 0)
+        page = nullptr; // gone for good since
+    FSelectedGroup.clear();
+    FActivePage = page;
+    FToolLayer = page ? page->ActiveLayer() : nullptr;
+    RebuildEvent(QStringLiteral("Project.ActivePage"));
+    AdjustPageSize(-1);
+}
+
+void TGR32_CoreProject::SetToolLayer(TGR32_CoreLayer* AValue)
+{
+    FToolLayer = AValue;
+}
+
+bool TGR32_CoreProject::IsSelectLayer(const TGR32_CoreLayer* ALayer) const
+{
+    if (!ALayer)
+        return false;
+    if (FActivePage && FActivePage->ActiveLayer() == ALayer)
+        return true;
+    return std::find(FSelectedGroup.begin(), FSelectedGroup.end(), ALayer) != FSelectedGroup.end();
+}
+
+bool TGR32_CoreProject::CanSelectPictureOnly(const TGR32_CoreLayer* ALayer) const
+{
+    if (!SelectPictureOnly)
+        return true;
+    return ALayer && ALayer->ClassName() == QLatin1String("TGR32_PictureLayer");
+}
+
+void TGR32_CoreProject::SelectLayer(TGR32_CoreLayer* ALayer, bool AMultiply)
+{
+    if (!ALayer || !FActivePage)
+        return;
+    if (AMultiply && CanMultiply) {
+        TGR32_CoreLayer* active = FActivePage->ActiveLayer();
+        if (active && std::find(FSelectedGroup.begin(), FSelectedGroup.end(), active) == FSelectedGroup.end())
+            FSelectedGroup.push_back(active);
+        const auto found = std::find(FSelectedGroup.begin(), FSelectedGroup.end(), ALayer);
+        if (found != FSelectedGroup.end())
+            FSelectedGroup.erase(found);
+        else
+            FSelectedGroup.push_back(ALayer);
+        if (FSelectedGroup.size() == 1) {
+            TGR32_CoreLayer* only = FSelectedGroup.front();
+            FSelectedGroup.clear();
+            FActivePage->SetActiveLayer(only);
+        } else {
+            FActivePage->SetActiveLayer(nullptr);
+        }
+        return;
+    }
+    if (FToolDragging)
+        return;
+    const auto found = std::find(FSelectedGroup.begin(), FSelectedGroup.end(), ALayer);
+    if (found != FSelectedGroup.end())
+        FSelectedGroup.clear();
+    FActivePage->SetActiveLayer(ALayer);
+}
+
+void TGR32_CoreProject::UnSelectLayer(TGR32_CoreLayer* ALayer)
+{
+    const auto found = std::find(FSelectedGroup.begin(), FSelectedGroup.end(), ALayer);
+    if (found == FSelectedGroup.end())
+        return;
+    FSelectedGroup.erase(found);
+    if (!FActivePage)
+        return;
+    if (FSelectedGroup.size() == 1) {
+        TGR32_CoreLayer* only = FSelectedGroup.front();
+        FSelectedGroup.clear();
+        FActivePage->SetActiveLayer(only);
+    } else {
+        FActivePage->SetActiveLayer(nullptr);
+    }
+}
+
+void TGR32_CoreProject::ClearSelect()
+{
+    const bool any = !FSelectedGroup.empty() || (FActivePage && FActivePage->ActiveLayer());
+    if (any)
+        RebuildEvent(QStringLiteral("ClearSelect"));
+    FSelectedGroup.clear();
+    if (FActivePage)
+        FActivePage->SetActiveLayer(nullptr);
+}
+
+void TGR32_CoreProject::LayerDestroyed(const TGR32_CoreLayer* ALayer)
+{
+    FSelectedGroup.erase(std::remove(FSelectedGroup.begin(), FSelectedGroup.end(), ALayer), FSelectedGroup.end());
+    if (FToolLayer == ALayer)
+        FToolLayer = nullptr;
+}
+
+void TGR32_CoreProject::PageDestroyed(const TGR32_CorePage* APage)
+{
+    if (FActivePage == APage) {
+        FActivePage = nullptr;
+        FToolLayer = nullptr;
+        FSelectedGroup.clear();
+    }
+}
+
+void TGR32_CoreProject::OverlayViewport(TFloatPoint& AScale, TFloatPoint& AShift) const
+{
+    if (!FActivePage) {
+        AScale = FScale;
+        AShift = FShift;
+        return;
+    }
+    AScale = {FScale.X * FActivePage->Scale().X, FScale.Y * FActivePage->Scale().Y};
+    AShift = {FShift.X + FActivePage->Shift().X, FShift.Y + FActivePage->Shift().Y};
+}
+
+// --- settings ------------------------------------------------------------------------------------------------------
+
+void TGR32_CoreProject::ChangeSetting(const std::function<void()>& AChange)
+{
+    BeginUpdate();
+    AChange();
+    EndUpdate(true);
+}
+
+void TGR32_CoreProject::SetDesigned(bool AValue)
+{
+    if (AValue != FDesigned)
+        ChangeSetting([&] { FDesigned = AValue; });
+}
+
+void TGR32_CoreProject::SetDesignQuality(int AValue)
+{
+    if (AValue != FDesignQuality)
+        ChangeSetting([&] { FDesignQuality = std::clamp(AValue, 1, 1000); });
+}
+
+void TGR32_CoreProject::SetFrameColor(TColor32 AValue)
+{
+    if (AValue != FFrameColor)
+        ChangeSetting([&] { FFrameColor = AValue; });
+}
+
+void TGR32_CoreProject::SetDesignedResampler(const QString& AValue)
+{
+    if (AValue != FDesignedResampler && TCustomResampler::CreateByName(AValue))
+        ChangeSetting([&] { FDesignedResampler = AValue; });
+}
+
+void TGR32_CoreProject::SetDesignedPixelAccess(TPixelAccessMode AValue)
+{
+    if (AValue != FDesignedPixelAccess)
+        ChangeSetting([&] { FDesignedPixelAccess = AValue; });
+}
+
+void TGR32_CoreProject::SetDesignedKernel(const QString& AValue)
+{
+    if (AValue != FDesignedKernel && TCustomKernel::CreateByName(AValue))
+        ChangeSetting([&] { FDesignedKernel = AValue; });
+}
+
+void TGR32_CoreProject::SetReleaseResampler(const QString& AValue)
+{
+    if (AValue != FReleaseResampler && TCustomResampler::CreateByName(AValue))
+        ChangeSetting([&] { FReleaseResampler = AValue; });
+}
+
+void TGR32_CoreProject::SetReleasePixelAccess(TPixelAccessMode AValue)
+{
+    if (AValue != FReleasePixelAccess)
+        ChangeSetting([&] { FReleasePixelAccess = AValue; });
+}
+
+void TGR32_CoreProject::SetReleaseKernel(const QString& AValue)
+{
+    if (AValue != FReleaseKernel && TCustomKernel::CreateByName(AValue))
+        ChangeSetting([&] { FReleaseKernel = AValue; });
+}
+
+void TGR32_CoreProject::SetResampler(const QString& AValue)
+{
+    if (!TCustomResampler::CreateByName(AValue))
+        return;
+    ChangeSetting([&] { (FDesigned ? FDesignedResampler : FReleaseResampler) = AValue; });
+}
+
+void TGR32_CoreProject::SetPixelAccess(TPixelAccessMode AValue)
+{
+    ChangeSetting([&] { (FDesigned ? FDesignedPixelAccess : FReleasePixelAccess) = AValue; });
+}
+
+void TGR32_CoreProject::SetKernel(const QString& AValue)
+{
+    if (!TCustomKernel::CreateByName(AValue))
+        return;
+    ChangeSetting([&] { (FDesigned ? FDesignedKernel : FReleaseKernel) = AValue; });
+}
+
+void TGR32_CoreProject::ApplyResampler(TGR32_Bitmap& ABitmap) const
+{
+    ABitmap.ApplyResampler(Resampler(), PixelAccess(), Kernel());
+}
+
+// --- whole project -------------------------------------------------------------------------------------------------
+
+void TGR32_CoreProject::Clear(bool ATemp)
+{
+    BeginUpdate();
+    FSelectedGroup.clear();
+    FToolLayer = nullptr;
+    FActivePage = nullptr;
+    {
+        TGR32_HistoryPause pause(FHistory.get());
+        FPages->Clear();
+        FHistory->Clear();
+    }
+    FScale = {1, 1};
+    FShift = {0, 0};
+    FSaveCount = 0;
+    RebuildEvent(QStringLiteral("ClearSelect"));
+    if (ATemp && CanClearTemp)
+        ClearTemp();
+    EndUpdate(true);
+}
+
+void TGR32_CoreProject::ClearTemp()
+{
+    if (FCompanyName.isEmpty() || FProgramName.isEmpty())
+        return;
+    TManagerFolder& folders = TManagerFolder::Global();
+    if (!FTempFolder.isEmpty())
+        folders.RemoveTempFolder(FTempFolder);
+    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    FTempFolder =
+        QDir(base).filePath(FCompanyName + QLatin1Char('/') + FProgramName + prefixTempFolder) + QLatin1Char('/');
+    folders.AddTempFolder(FTempFolder);
+    if (TZelFile::ExistFolder(FTempFolder))
+        TZelFile::DeleteFolder(FTempFolder);
+    if (!TZelFile::CreateFolder(FTempFolder) ||
+        !QFile::setPermissions(FTempFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw EGR32_ZelException(QStringLiteral("Не могу создать временную папку"));
+}
+
+bool TGR32_CoreProject::RestoreDuplicates(const QString& AFolder)
+{
+    const QString listName = AFolder + QStringLiteral("dublicates.txt");
+    QFile file(listName);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(16 * 1024 * 1024);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        QStringDecoder ansi("windows-1251");
+        text = ansi.isValid() ? ansi.decode(bytes) : QString::fromLatin1(bytes);
+    }
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    bool ok = true;
+    const QString root = QFileInfo(AFolder).canonicalFilePath();
+    for (int i = 0; i + 1 < lines.size(); i += 2) {
+        const QString& stored = lines[i];
+        const QString& copy = lines[i + 1];
+        if (!IsSafeMemberName(stored) || !IsSafeMemberName(copy)) {
+            ok = false;
+            continue;
+        }
+        const QString target = QDir::cleanPath(AFolder + copy);
+        if (!root.isEmpty() && !target.startsWith(root + QLatin1Char('/')) &&
+            !QDir::cleanPath(AFolder + copy).startsWith(QDir::cleanPath(AFolder) + QLatin1Char('/'))) {
+            ok = false;
+            continue;
+        }
+        if (!TZelFile::CopyFile(target, QDir::cleanPath(AFolder + stored), true))
+            ok = false;
+    }
+    if (lines.size() % 2 != 0)
+        ok = false;
+    return ok;
+}
+
+void TGR32_CoreProject::Assign(const TGR32_CoreProject& ASource)
+{
+    if (&ASource == this)
+        return;
+    BeginUpdate();
+    TGR32_HistoryChange change(FHistory.get());
+    FPages->Assign(*ASource.FPages);
+    TGR32_CorePage* active = nullptr;
+    if (ASource.FActivePage)
+        for (int i = 0; i < FPages->ActivePagesCount() && !active; ++i)
+            if (FPages->ActivePages(i)->Caption() == ASource.FActivePage->Caption())
+                active = FPages->ActivePages(i);
+    SetActivePage(active);
+    change.Commit();
+    EndUpdate(true);
+}
+
+// --- files ---------------------------------------------------------------------------------------------------------
+
+void TGR32_CoreProject::GetUsesFile(TGR32_UsesFileList& AList, TGR32_ProjectSaveType AProjectSaveType,
+                                    int AOnlyPageIndex) const
+{
+    AList.push_back({FTempFolder + QStringLiteral("Project.son"), QStringLiteral("Project.son"), this});
+    if (AProjectSaveType == pstNormal) {
+        FPages->GetUsesFile(AList);
+        return;
+    }
+    const TGR32_CorePage* page = AOnlyPageIndex == -1 ? FActivePage : PageByIndex(AOnlyPageIndex);
+    if (page)
+        page->GetUsesFile(AList);
+}
+
+bool TGR32_CoreProject::LoadSon(const QString& AName)
+{
+    TZelSon son;
+    if (!son.LoadFrom(AName) || son.Root()->Name() != ClassName())
+        return false;
+    TGR32_HistoryPause pause(FHistory.get());
+    try {
+        LoadSonTags(son.Root());
+    } catch (const std::exception& e) {
+        TZelLog::Write(QStringLiteral("TGR32_CoreProject.LoadSon %1: %2").arg(AName, QString::fromUtf8(e.what())));
+        Clear(false);
+        return false;
+    }
+    return true;
+}
+
+bool TGR32_CoreProject::SaveSon(const QString& AName, TGR32_ProjectSaveType AProjectSaveType, int AOnlyPageIndex) const
+{
+    TZelSon son;
+    son.Root()->SetName(ClassName());
+    SaveSonTags(son.Root(), AProjectSaveType, AOnlyPageIndex);
+    return son.SaveTo(AName);
+}
+
+void TGR32_CoreProject::SaveSonTags(TZelSonTag* AParent, TGR32_ProjectSaveType AProjectSaveType,
+                                    int AOnlyPageIndex) const
+{
+    AParent->AddString(QStringLiteral("ActivePage"), FActivePage ? FActivePage->Caption() : QString());
+    FPages->SaveSonTags(AParent->CreateTag(QStringLiteral("Pages")), AProjectSaveType, AOnlyPageIndex);
+    AParent->AddString(QStringLiteral("BookStyleName"), FBookStyleName);
+    AParent->AddString(QStringLiteral("ProjectType"), FProjectType);
+    SaveSonTagsUnknown(AParent);
+}
+
+void TGR32_CoreProject::LoadSonTags(TZelSonTag* AParent)
+{
+    QString active;
+    for (TZelSonTag* tag = AParent->FirstTag(); tag; tag = tag->Next()) {
+        const QString& name = tag->Name();
+        if (name == QLatin1String("ActivePage"))
+            active = tag->Value();
+        else if (name == QLatin1String("Pages"))
+            FPages->LoadSonTags(tag);
+        else if (name == QLatin1String("BookStyleName"))
+            FBookStyleName = tag->Value();
+        else if (name == QLatin1String("ProjectType"))
+            FProjectType = tag->Value();
+        else
+            LoadSonTagsUnknown(tag);
+    }
+    BeginUpdate();
+    TGR32_CorePage* page = nullptr;
+    for (int i = 0; i < FPages->ActivePagesCount() && !page; ++i)
+        if (FPages->ActivePages(i)->Caption() == active)
+            page = FPages->ActivePages(i);
+    if (!page && FPages->ActivePagesCount() > 0)
+        page = FPages->ActivePages(0);
+    SetActivePage(page);
+    EndUpdate(true);
+}
+
+void TGR32_CoreProject::LoadSonTagsUnknown(TZelSonTag*) {}
+
+void TGR32_CoreProject::SaveSonTagsUnknown(TZelSonTag*) const {}
+
+bool TGR32_CoreProject::LoadEnvSon(const QString& AName)
+{
+    TZelSon son;
+    if (!son.LoadFrom(AName) || son.Root()->Name() != ClassName())
+        return false;
+    LoadEnvSonTags(son.Root());
+    return true;
+}
+
+bool TGR32_CoreProject::SaveEnvSon(const QString& AName) const
+{
+    TZelSon son;
+    son.Root()->SetName(ClassName());
+    SaveEnvSonTags(son.Root());
+    return son.SaveTo(AName);
+}
+
+void TGR32_CoreProject::SaveEnvSonTags(TZelSonTag* AParent) const
+{
+    // The transform tools keep their own settings under these tags; they are written by the editor's tools.
+    for (const char* tool :
+         {"TGR32_TransformSelect", "TGR32_TransformLayer", "TGR32_TransformGroupLayer", "TGR32_TransformShape"})
+        AParent->CreateTag(QString::fromLatin1(tool));
+    FHistory->SaveSonTags(AParent->CreateTag(QStringLiteral("TGR32_History")));
+    AParent->AddInt(QStringLiteral("SelectedLayer"), FSelectedLayer ? 1 : 0);
+    AParent->AddInt(QStringLiteral("DesignQuality"), FDesignQuality);
+    AParent->AddString(QStringLiteral("DesignedResampler"), FDesignedResampler);
+    AParent->AddInt(QStringLiteral("DesignedPixelAccess"), FDesignedPixelAccess);
+    AParent->AddString(QStringLiteral("DesignedKernel"), FDesignedKernel);
+    AParent->AddString(QStringLiteral("ReleaseResampler"), FReleaseResampler);
+    AParent->AddInt(QStringLiteral("ReleasePixelAccess"), FReleasePixelAccess);
+    AParent->AddString(QStringLiteral("ReleaseKernel"), FReleaseKernel);
+    AParent->AddInt(QStringLiteral("LayerAlphaHit"), FLayerAlphaHit ? 1 : 0);
+    AParent->AddInt(QStringLiteral("LayerAlphaHitSize"), FLayerAlphaHitSize);
+    AParent->AddInt(QStringLiteral("LayerPictureAutoCrop"), FLayerPictureAutoCrop ? 1 : 0);
+    SaveEnvSonTagsUnknown(AParent);
+}
+
+void TGR32_CoreProject::LoadEnvSonTags(TZelSonTag* AParent)
+{
+    const auto pixelAccess = [](TZelSonTag* ATag, TPixelAccessMode ADefault) {
+        const int64_t v = ATag->AsInt(ADefault);
+        return v >= pamUnsafe && v <= pamTransparentEdge ? TPixelAccessMode(v) : ADefault;
+    };
+    for (TZelSonTag* tag = AParent->FirstTag(); tag; tag = tag->Next()) {
+        const QString& name = tag->Name();
+        if (name == QLatin1String("TGR32_History"))
+            FHistory->LoadSonTags(tag);
+        else if (name == QLatin1String("SelectedLayer"))
+            FSelectedLayer = tag->AsInt(1) != 0;
+        else if (name == QLatin1String("DesignQuality"))
+            SetDesignQuality(int(std::clamp<int64_t>(tag->AsInt(60), 1, 1000)));
+        else if (name == QLatin1String("DesignedResampler") && TCustomResampler::CreateByName(tag->Value()))
+            FDesignedResampler = tag->Value();
+        else if (name == QLatin1String("DesignedKernel") && TCustomKernel::CreateByName(tag->Value()))
+            FDesignedKernel = tag->Value();
+        else if (name == QLatin1String("ReleaseResampler") && TCustomResampler::CreateByName(tag->Value()))
+            FReleaseResampler = tag->Value();
+        else if (name == QLatin1String("ReleaseKernel") && TCustomKernel::CreateByName(tag->Value()))
+            FReleaseKernel = tag->Value();
+        else if (name == QLatin1String("DesignedPixelAccess"))
+            FDesignedPixelAccess = pixelAccess(tag, FDesignedPixelAccess);
+        else if (name == QLatin1String("ReleasePixelAccess"))
+            FReleasePixelAccess = pixelAccess(tag, FReleasePixelAccess);
+        else if (name == QLatin1String("LayerAlphaHit"))
+            FLayerAlphaHit = tag->AsInt(1) != 0;
+        else if (name == QLatin1String("LayerAlphaHitSize"))
+            FLayerAlphaHitSize = int(std::clamp<int64_t>(tag->AsInt(10), 0, 1000));
+        else if (name == QLatin1String("LayerPictureAutoCrop"))
+            FLayerPictureAutoCrop = tag->AsInt(1) != 0;
+        else
+            LoadEnvSonTagsUnknown(tag);
+    }
+}
+
+void TGR32_CoreProject::LoadEnvSonTagsUnknown(TZelSonTag*) {}
+
+void TGR32_CoreProject::SaveEnvSonTagsUnknown(TZelSonTag*) const {}

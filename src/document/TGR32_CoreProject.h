@@ -1,0 +1,296 @@
+#pragma once
+
+#include "GR32.h"
+#include "TGR32_HistoryNoteMode.h"
+#include "TGR32_HistoryObject.h"
+#include "TGR32_PageCollection.h"
+#include "TGR32_RebuildEvent.h"
+#include "TGR32_UsesFile.h"
+#include "ZelGeometry.h"
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TBitmap32;
+class TGR32_Bitmap;
+class TGR32_CoreLayer;
+class TGR32_CorePage;
+class TGR32_History;
+class TGR32_HistoryNote;
+class TGR32_ProjectHost;
+class TZelSonTag;
+
+// The root of a document: the ordered pages, the undo history shared by all their objects, the selection, the
+// rendering settings (design or output quality and the resamplers of each), the temporary folder and the change
+// notification the main window listens to. It renders the active page for the screen into its back buffer, of the
+// host's canvas size (or of the size set with SetCanvasSize when there is no host), and page previews.
+//
+// The project belongs to the thread that made it (the window's thread). Only the page being painted on the page
+// render thread, and picture layers rebuilt by the loading pool, are touched elsewhere; change keys posted there
+// are queued under a lock and delivered on the project's thread.
+class TGR32_CoreProject : public TGR32_HistoryObject
+{
+public:
+    using TEvent = std::function<void()>;
+
+    explicit TGR32_CoreProject(TGR32_ProjectHost* AHost = nullptr);
+    TGR32_CoreProject(const TGR32_CoreProject&) = delete;
+    TGR32_CoreProject& operator=(const TGR32_CoreProject&) = delete;
+    ~TGR32_CoreProject() override;
+    // The root tag of project files names the view class every program's project is.
+    QString ClassName() const override { return QStringLiteral("TGR32_ZelProjectView"); }
+
+    TGR32_ProjectHost* Host() const { return FHost; }
+    void SetHost(TGR32_ProjectHost* AHost) { FHost = AHost; }
+    TGR32_History& History() const { return *FHistory; }
+    TGR32_PageCollection& Pages() const { return *FPages; }
+    TGR32_RebuildEvent& RefreshEvent() { return FRefreshEvent; }
+    // Posts a change key; safe from any thread (keys posted off the project's thread wait for it).
+    void RebuildEvent(const QString& AKey);
+    void SetOnRefresh(TGR32_RebuildEvent::TEvent AValue) { FRefreshEvent.SetEvent(std::move(AValue)); }
+    void SetOnEndPaintbuffer(TEvent AValue) { FEndPaintbufferEvent = std::move(AValue); }
+    bool IsOwnerThread() const { return std::this_thread::get_id() == FOwnerThread; }
+
+    // Updates and rendering.
+    void BeginUpdate();
+    void EndUpdate(bool ASendMessages);
+    int UpdateCount() const { return FUpdateCount; }
+    int RenderedFrame() const { return FRenderedFrame; }
+    bool RenderedEnable() const { return FRenderedEnable; }
+    void SetRenderedEnable(bool AValue) { FRenderedEnable = AValue; }
+    // The host's paint: renders unless the rebuild timer runs or a page paints for output (then the render-progress
+    // handler is called instead), then calls the end-of-paint handler.
+    void Paint();
+    void DoRenderBuffer();
+    TBitmap32& Buffer() const { return *FBuffer; }
+    QSize CanvasSize() const;
+    void SetCanvasSize(QSize AValue) { FCanvasSize = AValue; }
+    void DoPaintPage(TBitmap32& ADest, int AIndex);
+    void DoPaintPageForPreview(TBitmap32& ADest, int AIndex);
+    QRect GetPageRect(int AIndex) const;
+    QSize GetPageSize(int AIndex) const;
+    void AdjustPageSize(int AIndex);
+    // A resize of the canvas: refit at once, rebuild the page's layers when RebuildTimerFired is called.
+    void Resize();
+    bool RebuildTimerActive() const { return FRebuildTimerActive; }
+    void RebuildTimerFired();
+    void SetPagesFormatFromPage(int APageIndex);
+    void SetAllPagesPreviewNeeded(bool AValue);
+    bool AllPagesPreviewNeeded() const { return FAllPagesPreviewNeeded > 0; }
+    // The preview pass: renders out-of-date page previews; true when more remain (the owner's timer continues).
+    bool RenderPagesPreview();
+    void PreviewRenderTimerFired();
+    bool PreviewRenderTimerActive() const { return FPreviewRenderTimerActive; }
+
+    // The page shown and edited; index -1 means it in the operations that take an index.
+    TGR32_CorePage* ActivePage() const { return FActivePage; }
+    void SetActivePage(TGR32_CorePage* AValue);
+    TGR32_CorePage* PageByIndex(int AIndex) const;
+
+    // Selection: the active page's active layer and the group of selected layers.
+    bool IsSelectLayer(const TGR32_CoreLayer* ALayer) const;
+    void SelectLayer(TGR32_CoreLayer* ALayer, bool AMultiply);
+    void UnSelectLayer(TGR32_CoreLayer* ALayer);
+    void ClearSelect();
+    // Empties the group selection without notification (the page's active layer takes over).
+    void ClearGroup() { FSelectedGroup.clear(); }
+    bool CanSelectPictureOnly(const TGR32_CoreLayer* ALayer) const;
+    const std::vector<TGR32_CoreLayer*>& SelectedGroup() const { return FSelectedGroup; }
+    // The layer held by the layer transform tool (the active page's active layer).
+    TGR32_CoreLayer* ToolLayer() const { return FToolLayer; }
+    void SetToolLayer(TGR32_CoreLayer* AValue);
+    // Whether the transform tools are dragging (they are not part of the document; the editor sets it).
+    bool ToolDragging() const { return FToolDragging; }
+    void SetToolDragging(bool AValue) { FToolDragging = AValue; }
+    // The smallest size a layer may be given (the layer transform tool's minimum size).
+    const TFloatPoint& MinSize() const { return FMinSize; }
+    void SetMinSize(const TFloatPoint& AValue) { FMinSize = AValue; }
+    // Forgets a layer that is being destroyed (selection, tool).
+    void LayerDestroyed(const TGR32_CoreLayer* ALayer);
+    void PageDestroyed(const TGR32_CorePage* APage);
+
+    // Viewport.
+    const TFloatPoint& Scale() const { return FScale; }
+    void SetScale(const TFloatPoint& AValue) { FScale = AValue; }
+    const TFloatPoint& Shift() const { return FShift; }
+    void SetShift(const TFloatPoint& AValue) { FShift = AValue; }
+    // The viewport of the project's overlay layers.
+    void OverlayViewport(TFloatPoint& AScale, TFloatPoint& AShift) const;
+
+    // Rendering settings.
+    bool Designed() const { return FDesigned; }
+    void SetDesigned(bool AValue);
+    int DesignQuality() const { return FDesignQuality; }
+    void SetDesignQuality(int AValue);
+    TColor32 FrameColor() const { return FFrameColor; }
+    void SetFrameColor(TColor32 AValue);
+    TColor32 Color() const { return FColor; }
+    void SetColor(TColor32 AValue) { FColor = AValue; }
+    TGR32_Bitmap& Background() const { return *FBackground; }
+    const QString& DesignedResampler() const { return FDesignedResampler; }
+    void SetDesignedResampler(const QString& AValue);
+    TPixelAccessMode DesignedPixelAccess() const { return FDesignedPixelAccess; }
+    void SetDesignedPixelAccess(TPixelAccessMode AValue);
+    const QString& DesignedKernel() const { return FDesignedKernel; }
+    void SetDesignedKernel(const QString& AValue);
+    const QString& ReleaseResampler() const { return FReleaseResampler; }
+    void SetReleaseResampler(const QString& AValue);
+    TPixelAccessMode ReleasePixelAccess() const { return FReleasePixelAccess; }
+    void SetReleasePixelAccess(TPixelAccessMode AValue);
+    const QString& ReleaseKernel() const { return FReleaseKernel; }
+    void SetReleaseKernel(const QString& AValue);
+    // The current set: the design set while Designed, the release set otherwise.
+    const QString& Resampler() const { return FDesigned ? FDesignedResampler : FReleaseResampler; }
+    void SetResampler(const QString& AValue);
+    TPixelAccessMode PixelAccess() const { return FDesigned ? FDesignedPixelAccess : FReleasePixelAccess; }
+    void SetPixelAccess(TPixelAccessMode AValue);
+    const QString& Kernel() const { return FDesigned ? FDesignedKernel : FReleaseKernel; }
+    void SetKernel(const QString& AValue);
+    // Gives ABitmap the current resampler settings.
+    void ApplyResampler(TGR32_Bitmap& ABitmap) const;
+
+    bool SelectedLayer() const { return FSelectedLayer; }
+    void SetSelectedLayer(bool AValue) { FSelectedLayer = AValue; }
+    bool LayerAlphaHit() const { return FLayerAlphaHit; }
+    void SetLayerAlphaHit(bool AValue) { FLayerAlphaHit = AValue; }
+    int LayerAlphaHitSize() const { return FLayerAlphaHitSize; }
+    void SetLayerAlphaHitSize(int AValue) { FLayerAlphaHitSize = AValue; }
+    bool LayerPictureAutoCrop() const { return FLayerPictureAutoCrop; }
+    void SetLayerPictureAutoCrop(bool AValue) { FLayerPictureAutoCrop = AValue; }
+    int PreviewWidth() const { return FPreviewWidth; }
+    void SetPreviewWidth(int AValue) { FPreviewWidth = AValue; }
+    int PreviewHeight() const { return FPreviewHeight; }
+    void SetPreviewHeight(int AValue) { FPreviewHeight = AValue; }
+    const QString& BookStyleName() const { return FBookStyleName; }
+    void SetBookStyleName(const QString& AValue) { FBookStyleName = AValue; }
+    const QString& ProjectType() const { return FProjectType; }
+    void SetProjectType(const QString& AValue) { FProjectType = AValue; }
+    const QString& Path() const { return FPath; }
+    void SetPath(const QString& AValue) { FPath = AValue; }
+    const QString& CompanyName() const { return FCompanyName; }
+    void SetCompanyName(const QString& AValue) { FCompanyName = AValue; }
+    const QString& ProgramName() const { return FProgramName; }
+    void SetProgramName(const QString& AValue) { FProgramName = AValue; }
+    const QString& TempFolder() const { return FTempFolder; }
+    void SetTempFolder(const QString& AValue) { FTempFolder = AValue; }
+    bool Saved() const { return FSaved; }
+    bool Modifed() const { return FModifed; }
+    void SetSaved(bool AValue) { FSaved = AValue; }
+    void SetModifed(bool AValue) { FModifed = AValue; }
+    int SaveCount() const { return FSaveCount; }
+
+    // While set, called instead of rendering (and between layers) while a page paints for output.
+    void SetRenderProgress(TEvent AValue) { FRenderProgress = std::move(AValue); }
+    const TEvent& RenderProgress() const { return FRenderProgress; }
+    void DoRenderProgress() const;
+    bool IsRenderPagesPreviewRestricted = false;
+    bool RenderPagesInTread = false;
+    bool SelectPictureOnly = false;
+    bool CanMultiply = true;
+    bool CanClearTemp = true;
+    QString prefixTempFolder;
+    // Set by the owner to stop painting layers (read by the painting thread).
+    std::atomic<bool> StopGenerate{false};
+    std::function<void()> OnPreviewRenderTimerCallback;
+    // Whether the owner's progress window shows (then all outdated previews are rendered in one pass).
+    std::function<bool()> ProgressVisible;
+
+    // Empties the project: pages, selection, history; with ATemp also the temporary folder.
+    virtual void Clear(bool ATemp = true);
+    // The project's temporary folder emptied (implemented with the project container).
+    virtual void ClearTemp();
+    // Restores the members a project archive left out as duplicates ("dublicates.txt" in AFolder: pairs of lines,
+    // the stored member, then the member that had the same bytes). Names that are absolute, hold "..", or would
+    // leave AFolder are refused; false when any was refused or a copy failed.
+    static bool RestoreDuplicates(const QString& AFolder);
+    // Copies the pages of ASource (one history step).
+    void Assign(const TGR32_CoreProject& ASource);
+
+    // Project documents: root named after the class (TGR32_ZelProjectView); a file with another root is refused.
+    bool LoadSon(const QString& AName);
+    bool SaveSon(const QString& AName, TGR32_ProjectSaveType AProjectSaveType = pstNormal,
+                 int AOnlyPageIndex = -1) const;
+    void LoadSonTags(TZelSonTag* AParent);
+    void SaveSonTags(TZelSonTag* AParent, TGR32_ProjectSaveType AProjectSaveType = pstNormal,
+                     int AOnlyPageIndex = -1) const;
+    // Editor settings ("Config/Env.son").
+    bool LoadEnvSon(const QString& AName);
+    bool SaveEnvSon(const QString& AName) const;
+    void LoadEnvSonTags(TZelSonTag* AParent);
+    void SaveEnvSonTags(TZelSonTag* AParent) const;
+    void GetUsesFile(TGR32_UsesFileList& AList, TGR32_ProjectSaveType AProjectSaveType = pstNormal,
+                     int AOnlyPageIndex = -1) const;
+
+    void HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget, TGR32_HistoryNoteMode AMode);
+
+protected:
+    virtual void LoadSonTagsUnknown(TZelSonTag* ATag);
+    virtual void SaveSonTagsUnknown(TZelSonTag* AParent) const;
+    virtual void LoadEnvSonTagsUnknown(TZelSonTag* ATag);
+    virtual void SaveEnvSonTagsUnknown(TZelSonTag* AParent) const;
+
+private:
+    void HistoryRebuild();
+    void DeliverQueuedKeys();
+    void RenderPreview(TGR32_CorePage* APage);
+    void ChangeSetting(const std::function<void()>& AChange);
+
+    TGR32_ProjectHost* FHost;
+    std::thread::id FOwnerThread;
+    TGR32_RebuildEvent FRefreshEvent;
+    std::mutex FQueuedKeysLock;
+    QStringList FQueuedKeys;
+    TEvent FEndPaintbufferEvent;
+    std::unique_ptr<TGR32_History> FHistory;
+    TFloatPoint FScale{1, 1};
+    TFloatPoint FShift{0, 0};
+    std::unique_ptr<TBitmap32> FBuffer;
+    std::unique_ptr<TGR32_Bitmap> FSecondBuffer;
+    QSize FCanvasSize{0, 0};
+    TGR32_CorePage* FActivePage = nullptr;
+    std::unique_ptr<TGR32_PageCollection> FPages;
+    std::vector<TGR32_CoreLayer*> FSelectedGroup;
+    TGR32_CoreLayer* FToolLayer = nullptr;
+    bool FToolDragging = false;
+    TFloatPoint FMinSize{2, 2};
+    int FSaveCount = 0;
+    bool FSelectedLayer = true;
+    bool FSaved = true;
+    bool FModifed = false;
+    bool FDesigned = true;
+    int FDesignQuality = 60;
+    std::unique_ptr<TGR32_Bitmap> FBackground;
+    TColor32 FFrameColor = 0xFF000000;
+    TColor32 FColor = 0xFFF0F0F0;
+    QString FDesignedResampler = QStringLiteral("TDraftResampler");
+    TPixelAccessMode FDesignedPixelAccess = pamTransparentEdge;
+    QString FDesignedKernel = QStringLiteral("TBoxKernel");
+    QString FReleaseResampler = QStringLiteral("TKernelResampler");
+    TPixelAccessMode FReleasePixelAccess = pamTransparentEdge;
+    QString FReleaseKernel = QStringLiteral("TCubicKernel");
+    int FUpdateCount = 0;
+    int FRenderedFrame = 0;
+    TEvent FRenderProgress;
+    bool FRenderedEnable = true;
+    QString FCompanyName;
+    QString FProgramName;
+    QString FTempFolder;
+    QString FPath;
+    bool FLayerAlphaHit = true;
+    int FLayerAlphaHitSize = 10;
+    bool FLayerPictureAutoCrop = true;
+    bool FRebuildTimerActive = false;
+    int FAllPagesPreviewNeeded = 0;
+    int FPreviewWidth = 0;
+    int FPreviewHeight = 0;
+    QString FBookStyleName;
+    bool FPreviewRenderTimerActive = false;
+    QString FProjectType;
+    bool FDontRefresh = false;
+};
