@@ -327,6 +327,9 @@ void TGR32_CoreLayer::SetAngle(float AValue)
         return;
     if (AValue < 0)
         AValue = 360 - std::fabs(AValue);
+    // Angles below -360 are brought into range too, so that every stored angle lies in 0..360.
+    while (AValue < 0)
+        AValue += 360;
     while (AValue > 360)
         AValue -= 360;
     if (AValue == FAngle)

@@ -3,8 +3,10 @@
 #include "TGR32_ClipartLayer.h"
 #include "TGR32_CoreLayer.h"
 #include "TGR32_CropLayer.h"
+#include "TGR32_CurveLayer.h"
 #include "TGR32_ImageLayer.h"
 #include "TGR32_PictureLayer.h"
+#include "TGR32_ShapeLayer.h"
 
 namespace {
 
@@ -23,4 +25,6 @@ void RegisterBuiltinLayerClasses()
     Register<TGR32_ImageLayer>(QStringLiteral("TGR32_ImageLayer"));
     Register<TGR32_ClipartLayer>(QStringLiteral("TGR32_ClipartLayer"));
     Register<TGR32_PictureLayer>(QStringLiteral("TGR32_PictureLayer"));
+    Register<TGR32_ShapeLayer>(QStringLiteral("TGR32_ShapeLayer"));
+    Register<TGR32_CurveLayer>(QStringLiteral("TGR32_CurveLayer"));
 }

@@ -2,6 +2,7 @@
 
 #include "TGR32_HistoryChange.h"
 #include "TGR32_PageCollection.h"
+#include "TGR32_PictureLayer.h"
 
 #include <random>
 
@@ -21,8 +22,10 @@ public:
         switch (Pick(12)) {
         case 0: { // add a layer
             TGR32_CorePage* page = RandomPage();
-            if (page)
+            if (page && Pick(2))
                 FDoc.AddLayer(RandomRect(), page);
+            else if (page)
+                (new TGR32_PictureLayer(&page->Layers()))->SetLocation(RandomRect());
             break;
         }
         case 1: // delete a layer
@@ -48,6 +51,16 @@ public:
             break;
         case 5: // stacking, opacity, caption, lock
             if (TGR32_CoreLayer* layer = RandomLayer()) {
+                if (auto* picture = dynamic_cast<TGR32_PictureLayer*>(layer); picture && Pick(2)) {
+                    switch (Pick(5)) {
+                    case 0: picture->SetOrder(TGR32_PictureLayerOrder(Pick(2))); break;
+                    case 1: picture->SetAutoCrop(!picture->AutoCrop()); break;
+                    case 2: picture->SetCropRect({Uniform(-0.3f, 0.5f), 0, Uniform(0.6f, 1.2f), 1}); break;
+                    case 3: picture->SetContureEnable(!picture->ContureEnable()); break;
+                    default: picture->SetContureSize({Pick(9), Pick(9), Pick(9), Pick(9)}); break;
+                    }
+                    break;
+                }
                 switch (Pick(4)) {
                 case 0: Pick(2) ? layer->Up() : layer->Down(); break;
                 case 1: layer->SetMasterAlpha(Pick(256)); break;
