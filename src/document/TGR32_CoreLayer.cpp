@@ -841,6 +841,7 @@ void TGR32_CoreLayer::LoadSonTags(TZelSonTag* AParent)
 {
     const float w = FPage ? float(FPage->Width()) : 1.0f;
     const float h = FPage ? float(FPage->Height()) : 1.0f;
+    BeginLoadSonTags();
     bool lock = FLock;
     bool lockRead = false;
     // The lock is applied last, so that the tags after it in the file still reach their setters.

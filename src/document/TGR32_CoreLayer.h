@@ -198,6 +198,8 @@ public:
     void HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget, TGR32_HistoryNoteMode AMode);
 
 protected:
+    // Called once before the tags of a layer are read (a subclass resets what a file may leave out).
+    virtual void BeginLoadSonTags() {}
     virtual void LoadSonTagsUnknown(TZelSonTag* ATag);
     virtual void SaveSonTagsUnknown(TZelSonTag* AParent) const;
     // Renders the cached bitmap; the base stores the canvas size, recomputes the corners and clears the mark.

@@ -7,6 +7,7 @@
 #include "TGR32_ImageLayer.h"
 #include "TGR32_PictureLayer.h"
 #include "TGR32_ShapeLayer.h"
+#include "TGR32_TextLayer.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ void RegisterBuiltinLayerClasses()
     Register<TGR32_ImageLayer>(QStringLiteral("TGR32_ImageLayer"));
     Register<TGR32_ClipartLayer>(QStringLiteral("TGR32_ClipartLayer"));
     Register<TGR32_PictureLayer>(QStringLiteral("TGR32_PictureLayer"));
+    Register<TGR32_TextLayer>(QStringLiteral("TGR32_TextLayer"));
     Register<TGR32_ShapeLayer>(QStringLiteral("TGR32_ShapeLayer"));
     Register<TGR32_CurveLayer>(QStringLiteral("TGR32_CurveLayer"));
 }

@@ -6,6 +6,7 @@
 #include "TCliPresetsCommand.h"
 #include "TCliShapeCommand.h"
 #include "TCliSonCommand.h"
+#include "TCliTextCommand.h"
 
 QString TCliApp::Usage()
 {
@@ -22,6 +23,7 @@ QString TCliApp::Usage()
         "  filter IN OUT --filter CLASS[:Prop=Value,...] ...\n"
         "                           run a filter list over an image file (see 'filter --help')\n"
         "  shape render FILE OUT    draw a shape file (.son) into a PNG picture (see 'shape --help')\n"
+        "  text render STYLE OUT    draw a text style (.son) into a PNG picture (see 'text --help')\n"
         "\n"
         "Options:\n"
         "  -h, --help               show this help (also 'COMMAND --help')\n"
@@ -53,6 +55,8 @@ int TCliApp::Run(const QStringList& AArgs)
         return TCliImageCommand().Run(AArgs.mid(1));
     if (command == QLatin1String("shape"))
         return TCliShapeCommand().Run(AArgs.mid(1));
+    if (command == QLatin1String("text"))
+        return TCliTextCommand().Run(AArgs.mid(1));
     if (command == QLatin1String("filter"))
         return TCliFilterCommand().Run(AArgs.mid(1));
     TCliIO::Err(QStringLiteral("plimsor-cli: unknown command \"%1\"\n\n").arg(command) + Usage());

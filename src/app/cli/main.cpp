@@ -1,4 +1,5 @@
 #include "TCliApp.h"
+#include "TGR32_TextFonts.h"
 #include "TManagerFolder.h"
 
 #include <QGuiApplication>
@@ -29,5 +30,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(PLIMSOR_VERSION));
     // Resource names resolve against the installation's "Data" folder and the user's data folder, as in the editor.
     TManagerFolder::Global().SetDefaultRoots();
+    // Texts of projects and styles draw with the fonts shipped in "Data/Fonts".
+    TGR32_TextFonts::RegisterDataFonts();
     return TCliApp().Run(app.arguments().mid(1));
 }

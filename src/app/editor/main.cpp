@@ -1,4 +1,5 @@
 #include "TGR32_PageFormat.h"
+#include "TGR32_TextFonts.h"
 #include "TManagerFolder.h"
 #include "TWPlimsorMain.h"
 
@@ -22,7 +23,12 @@ int main(int argc, char** argv)
         return screen ? screen->size() : QSize(1920, 1080);
     });
 
+    // The fonts shipped in "Data/Fonts" (and the families that stand in for common Windows fonts).
+    TGR32_TextFonts::RegisterDataFonts();
+
     TWPlimsorMain window;
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    TGR32_TextFonts::UnregisterAll();
+    return result;
 }
