@@ -132,3 +132,19 @@ TEST(TextLayer, GoldenTextLayersWithTheShippedFonts)
     ASSERT_TRUE(doc.Page->PaintTo(out, out.BoundsRect()));
     EXPECT_TRUE(ImageMatchesGolden(out.Image(), QStringLiteral("document/TextLayers"), 3, 20));
 }
+
+TEST(TextLayer, APureMoveKeepsTheRenderedText)
+{
+    TDocument doc;
+    auto* layer = new TGR32_TextLayer(&doc.Page->Layers());
+    layer->Text().SetText(QStringLiteral("Move me"));
+    layer->SetLocation({20, 20, 300, 120});
+    doc.Project.DoRenderBuffer();
+    ASSERT_FALSE(layer->NeedsRebuild());
+    const QImage before = layer->Bitmap().Image();
+    layer->SetLocation({120, 220, 400, 320});
+    EXPECT_FALSE(layer->NeedsRebuild());
+    doc.Project.BeginUpdate();
+    doc.Project.EndUpdate(false);
+    EXPECT_EQ(layer->Bitmap().Image().constBits(), before.constBits()) << "the same pixels, not a new rendering";
+}
