@@ -13,19 +13,26 @@
 #include "TGR32_PageFormat.h"
 #include "TGR32_ProjectHost.h"
 #include "TManagerFolder.h"
+#include "TZelArchive.h"
 #include "TZelFile.h"
 #include "TZelLog.h"
 #include "TZelSon.h"
 #include "TZelSonTag.h"
 #include "ZelValues.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -90,9 +97,10 @@ TGR32_CoreProject::~TGR32_CoreProject()
     FPages->Clear();
     FHistory->Clear(this);
     FHistory->Clear();
+    UnlockOpenedProject();
     if (!FTempFolder.isEmpty()) {
         TManagerFolder::Global().RemoveTempFolder(FTempFolder);
-        TZelFile::DeleteFolder(FTempFolder);
+        TZelFile::DeleteFolder(FTempFolder.chopped(1));
     }
 }
 
@@ -692,37 +700,115 @@ void TGR32_CoreProject::ClearTemp()
     if (FCompanyName.isEmpty() || FProgramName.isEmpty())
         return;
     TManagerFolder& folders = TManagerFolder::Global();
-    if (!FTempFolder.isEmpty())
+    const QString key = FCompanyName + QLatin1Char('/') + FProgramName + prefixTempFolder;
+    if (!FTempFolder.isEmpty() && key != FTempFolderKey) {
+        // Named anew: the old folder is given up for one under the new names.
         folders.RemoveTempFolder(FTempFolder);
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    FTempFolder =
-        QDir(base).filePath(FCompanyName + QLatin1Char('/') + FProgramName + prefixTempFolder) + QLatin1Char('/');
-    folders.AddTempFolder(FTempFolder);
-    if (TZelFile::ExistFolder(FTempFolder))
         TZelFile::DeleteFolder(FTempFolder);
-    if (!TZelFile::CreateFolder(FTempFolder) ||
+        FTempFolder.clear();
+    }
+    if (FTempFolder.isEmpty()) {
+        // Below the user's own runtime folder (or cache folder), never a fixed name in a shared folder: another
+        // user could otherwise plant links there or read the photos.
+        QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (base.isEmpty())
+            base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        if (base.isEmpty())
+            base = QDir::tempPath();
+        const QString parent = QDir(base).filePath(FCompanyName);
+        const QFileInfo parentInfo(parent);
+        if (parentInfo.isSymLink() || !QDir().mkpath(parent))
+            throw EGR32_ZelException(QStringLiteral("Не могу создать временную папку"));
+        QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // A folder of its own per project object: two views (or two running programs) never share files.
+        QTemporaryDir dir(parent + QLatin1Char('/') + FProgramName + prefixTempFolder + QStringLiteral("-XXXXXX"));
+        if (!dir.isValid())
+            throw EGR32_ZelException(QStringLiteral("Не могу создать временную папку"));
+        dir.setAutoRemove(false);
+        FTempFolder = dir.path() + QLatin1Char('/');
+        FTempFolderKey = key;
+        folders.AddTempFolder(FTempFolder);
+        return;
+    }
+    // Re-register in case the folder manager's list was reset since; adding twice needs two removals.
+    folders.RemoveTempFolder(FTempFolder);
+    folders.AddTempFolder(FTempFolder);
+    if (TZelFile::ExistFolder(FTempFolder) || QFileInfo(FTempFolder.chopped(1)).isSymLink())
+        TZelFile::DeleteFolder(FTempFolder.chopped(1));
+    if (!QDir().mkdir(FTempFolder) ||
         !QFile::setPermissions(FTempFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         throw EGR32_ZelException(QStringLiteral("Не могу создать временную папку"));
 }
 
+bool TGR32_CoreProject::EnsureTempFolder()
+{
+    if (!FTempFolder.isEmpty() && TZelFile::ExistFolder(FTempFolder))
+        return true;
+    if (FCompanyName.isEmpty())
+        FCompanyName = QCoreApplication::organizationName().isEmpty() ? QStringLiteral("Plimsor")
+                                                                      : QCoreApplication::organizationName();
+    if (FProgramName.isEmpty())
+        FProgramName = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Plimsor")
+                                                                     : QCoreApplication::applicationName();
+    try {
+        ClearTemp();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return !FTempFolder.isEmpty();
+}
+
+namespace {
+
+// A member path below AFolder whose existing parts are real folders (no symbolic links) and whose last part is no
+// link; empty when the name is unsafe. The missing folders are made when AMakeFolders.
+QString SafeMemberPath(const QString& AFolder, const QString& AName, bool AMakeFolders)
+{
+    if (!IsSafeMemberName(AName))
+        return QString();
+    const QStringList parts =
+        QString(AName).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return QString();
+    QString path = QDir::cleanPath(AFolder);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts[i] == QLatin1String(".") || parts[i].contains(QChar(0)))
+            return QString();
+        path += QLatin1Char('/') + parts[i];
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            return QString();
+        if (i + 1 < parts.size()) {
+            if (info.exists() && !info.isDir())
+                return QString();
+            if (!info.exists() && (!AMakeFolders || !QDir().mkdir(path)))
+                return AMakeFolders ? QString() : path;
+        }
+    }
+    return path;
+}
+
+} // namespace
+
 bool TGR32_CoreProject::RestoreDuplicates(const QString& AFolder)
 {
     const QString listName = AFolder + QStringLiteral("dublicates.txt");
-    QFile file(listName);
-    if (!file.exists())
+    const QFileInfo listInfo(listName);
+    if (!listInfo.exists() && !listInfo.isSymLink())
         return true;
-    if (!file.open(QIODevice::ReadOnly))
+    constexpr qint64 MaxListSize = 16 * 1024 * 1024;
+    QFile file(listName);
+    if (listInfo.isSymLink() || listInfo.size() > MaxListSize || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.read(16 * 1024 * 1024);
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    // Written as UTF-8; lists written by older programs are in the Cyrillic ANSI code page.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
         QStringDecoder ansi("windows-1251");
-        text = ansi.isValid() ? ansi.decode(bytes) : QString::fromLatin1(bytes);
+        text = ansi.isValid() ? QString(ansi.decode(bytes)) : QString::fromLatin1(bytes);
     }
     QStringList lines = text.split(QLatin1Char('\n'));
     for (QString& line : lines)
@@ -730,27 +816,34 @@ bool TGR32_CoreProject::RestoreDuplicates(const QString& AFolder)
             line.chop(1);
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    bool ok = true;
-    const QString root = QFileInfo(AFolder).canonicalFilePath();
-    for (int i = 0; i + 1 < lines.size(); i += 2) {
+    bool ok = lines.size() % 2 == 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
         const QString& stored = lines[i];
         const QString& copy = lines[i + 1];
-        if (!IsSafeMemberName(stored) || !IsSafeMemberName(copy)) {
+        if (stored == copy)
+            continue;
+        const QString source = SafeMemberPath(AFolder, stored, false);
+        if (source.isEmpty()) {
             ok = false;
             continue;
         }
-        const QString target = QDir::cleanPath(AFolder + copy);
-        if (!root.isEmpty() && !target.startsWith(root + QLatin1Char('/')) &&
-            !QDir::cleanPath(AFolder + copy).startsWith(QDir::cleanPath(AFolder) + QLatin1Char('/'))) {
-            ok = false;
+        // A stored member that is absent (taken out by hand) leaves its copies missing too, as any missing photo.
+        if (!QFileInfo(source).isFile())
             continue;
-        }
-        if (!TZelFile::CopyFile(target, QDir::cleanPath(AFolder + stored), true))
+        const QString target = SafeMemberPath(AFolder, copy, true);
+        if (target.isEmpty() || QFileInfo(target).isDir() || !TZelFile::CopyFile(target, source, true))
             ok = false;
     }
-    if (lines.size() % 2 != 0)
-        ok = false;
     return ok;
+}
+
+bool TGR32_CoreProject::WriteDuplicates(const QString& AFileName, const QList<QPair<QString, QString>>& APairs)
+{
+    QByteArray text;
+    for (const auto& pair : APairs)
+        text += pair.first.toUtf8() + "\r\n" + pair.second.toUtf8() + "\r\n";
+    QSaveFile file(AFileName);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }
 
 void TGR32_CoreProject::Assign(const TGR32_CoreProject& ASource)
@@ -783,6 +876,224 @@ void TGR32_CoreProject::GetUsesFile(TGR32_UsesFileList& AList, TGR32_ProjectSave
     const TGR32_CorePage* page = AOnlyPageIndex == -1 ? FActivePage : PageByIndex(AOnlyPageIndex);
     if (page)
         page->GetUsesFile(AList);
+}
+
+namespace {
+
+bool SameBytes(const QString& AFirst, const QString& ASecond)
+{
+    QFile a(AFirst), b(ASecond);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    constexpr qint64 Chunk = 1 << 20;
+    while (!a.atEnd()) {
+        const QByteArray x = a.read(Chunk), y = b.read(Chunk);
+        if (x != y)
+            return false;
+        if (x.isEmpty())
+            break;
+    }
+    return true;
+}
+
+// The files of the list, duplicates left out: a file is the same as an earlier one when its path is equal, or when
+// it has the same size and bytes. Only files whose size another file shares are read, so a project of many photos
+// of different sizes is not read twice. Files that no longer exist are left out (a photo deleted since it was
+// placed must not make every save fail).
+void RemoveDuplicates(TGR32_UsesFileList& AList, QList<QPair<QString, QString>>& ADuplicates)
+{
+    struct TFile {
+        TGR32_UsesFile Use;
+        qint64 Size = -1;
+        QByteArray Digest;
+    };
+    std::vector<TFile> files;
+    std::unordered_map<qint64, int> sizeCount;
+    for (TGR32_UsesFile& use : AList) {
+        const QFileInfo info(use.Path);
+        if (!info.isFile())
+            continue;
+        files.push_back({std::move(use), info.size(), {}});
+        ++sizeCount[files.back().Size];
+    }
+    for (TFile& f : files)
+        if (sizeCount[f.Size] > 1) {
+            QFile file(f.Use.Path);
+            QCryptographicHash hash(QCryptographicHash::Sha1);
+            if (file.open(QIODevice::ReadOnly) && hash.addData(&file))
+                f.Digest = hash.result();
+        }
+    std::vector<bool> removed(files.size(), false);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (removed[i])
+            continue;
+        for (size_t j = i + 1; j < files.size(); ++j) {
+            if (removed[j])
+                continue;
+            const TFile &a = files[i], &b = files[j];
+            const bool samePath = a.Use.Path == b.Use.Path;
+            if (!samePath &&
+                (a.Size != b.Size || a.Digest.isEmpty() || a.Digest != b.Digest || !SameBytes(a.Use.Path, b.Use.Path)))
+                continue;
+            if (a.Use.Name != b.Use.Name)
+                ADuplicates.append({a.Use.Name, b.Use.Name});
+            removed[j] = true;
+        }
+    }
+    AList.clear();
+    for (size_t i = 0; i < files.size(); ++i)
+        if (!removed[i])
+            AList.push_back(std::move(files[i].Use));
+}
+
+} // namespace
+
+QString TGR32_CoreProject::LockFileName(const QString& AName)
+{
+    const QFileInfo info(AName);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+}
+
+bool TGR32_CoreProject::IsOpenElsewhere(const QString& AName)
+{
+    QLockFile lock(LockFileName(AName));
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return false;
+    }
+    return lock.error() == QLockFile::LockFailedError;
+}
+
+void TGR32_CoreProject::LockOpenedProject(const QString& AName)
+{
+    const QString canonical = QFileInfo(AName).absoluteFilePath();
+    if (FFileLockOpenedProject && FLockedProject == canonical)
+        return;
+    UnlockOpenedProject();
+    // A lock file beside the project, not a lock on the project itself: a second instance sees that it is open,
+    // other programs can still read, copy, move or replace it. A lock left by a process that died is taken over.
+    auto lock = std::make_unique<QLockFile>(LockFileName(canonical));
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        FFileLockOpenedProject = std::move(lock);
+        FLockedProject = canonical;
+    }
+}
+
+void TGR32_CoreProject::UnlockOpenedProject()
+{
+    FFileLockOpenedProject.reset();
+    FLockedProject.clear();
+}
+
+bool TGR32_CoreProject::Save(const QString& AName, TGR32_ProjectSaveType AProjectSaveType, int AOnlyPageIndex,
+                             bool ANewPath)
+{
+    FLastError.clear();
+    bool ok = false;
+    {
+        TGR32_HistoryPause pause(FHistory.get());
+        if (!EnsureTempFolder()) {
+            FLastError = QStringLiteral("cannot make the temporary folder");
+        } else {
+            TGR32_UsesFileList uses;
+            GetUsesFile(uses, AProjectSaveType, AOnlyPageIndex);
+            // The two members written here are made below; a stale copy must not be taken for a picture.
+            const QString sonName = FTempFolder + QStringLiteral("Project.son");
+            const QString listName = FTempFolder + QStringLiteral("dublicates.txt");
+            TGR32_UsesFileList pictures;
+            for (TGR32_UsesFile& use : uses)
+                if (use.Name != QLatin1String("Project.son") && use.Name != QLatin1String("dublicates.txt") &&
+                    IsSafeMemberName(use.Name))
+                    pictures.push_back(std::move(use));
+            QList<QPair<QString, QString>> duplicates;
+            RemoveDuplicates(pictures, duplicates);
+            if (!WriteDuplicates(listName, duplicates))
+                FLastError = QStringLiteral("cannot write \"%1\"").arg(listName);
+            else if (!SaveSon(sonName, AProjectSaveType, AOnlyPageIndex))
+                FLastError = QStringLiteral("cannot write \"%1\"").arg(sonName);
+            else {
+                TZelArchive archive;
+                archive.AddFile(sonName, QStringLiteral("Project.son"));
+                archive.AddFile(listName, QStringLiteral("dublicates.txt"));
+                for (const TGR32_UsesFile& use : pictures)
+                    archive.AddFile(use.Path, use.Name);
+                ok = archive.Compress(AName);
+                if (!ok)
+                    FLastError = archive.ErrorString();
+            }
+        }
+    }
+    if (ok) {
+        ++FSaveCount;
+        FPath = ANewPath ? AName : DefaultProjectName;
+        FSaved = true;
+        FModifed = false;
+    } else {
+        TZelLog::Write(QStringLiteral("TGR32_CoreProject.Save %1: %2").arg(AName, FLastError));
+    }
+    RebuildEvent(QStringLiteral("Project.Save"));
+    if (FHost)
+        FHost->ProcessEvents();
+    // The lock follows the path: a failed save keeps it where it was.
+    if (ok && ANewPath)
+        LockOpenedProject(AName);
+    else if (ok)
+        UnlockOpenedProject();
+    return ok;
+}
+
+bool TGR32_CoreProject::Load(const QString& AName, bool ANewPath)
+{
+    FLastError.clear();
+    FPreviewRenderTimerActive = false;
+    bool ok = false;
+    {
+        TGR32_HistoryPause pause(FHistory.get());
+        Clear(true);
+        if (!EnsureTempFolder()) {
+            FLastError = QStringLiteral("cannot make the temporary folder");
+        } else {
+            TZelArchive archive;
+            if (!archive.Decompress(AName, FTempFolder))
+                FLastError = archive.ErrorString();
+            else if (!archive.Skipped().isEmpty())
+                FLastError =
+                    QStringLiteral("damaged project \"%1\": unsafe member %2").arg(AName, archive.Skipped().first());
+            else if (!RestoreDuplicates(FTempFolder))
+                FLastError = QStringLiteral("damaged project \"%1\": bad \"dublicates.txt\"").arg(AName);
+            else if (!QFileInfo(FTempFolder + QStringLiteral("Project.son")).isFile())
+                FLastError = QStringLiteral("\"%1\" is no project: it has no \"Project.son\"").arg(AName);
+            else if (!LoadSon(FTempFolder + QStringLiteral("Project.son")))
+                FLastError = QStringLiteral("\"%1\" is no project: its \"Project.son\" is unreadable or of "
+                                            "another kind")
+                                 .arg(AName);
+            else
+                ok = true;
+        }
+        if (!ok) {
+            // Whatever was read or unpacked of a damaged file goes: the project is empty, as after Clear.
+            Clear(true);
+        }
+    }
+    FPath = ok ? (ANewPath ? AName : DefaultProjectName) : QString();
+    FSaved = true;
+    FModifed = false;
+    if (!ok) {
+        TZelLog::Write(QStringLiteral("TGR32_CoreProject.Load %1: %2").arg(AName, FLastError));
+        UnlockOpenedProject();
+    }
+    RebuildEvent(QStringLiteral("Project.Load"));
+    for (int i = 0; i < FPages->Count(); ++i)
+        FPages->Items(i)->PreviewBitmap().Delete();
+    if (FHost)
+        FHost->ProcessEvents();
+    if (ok && ANewPath)
+        LockOpenedProject(AName);
+    else if (ok)
+        UnlockOpenedProject();
+    return ok;
 }
 
 bool TGR32_CoreProject::LoadSon(const QString& AName)

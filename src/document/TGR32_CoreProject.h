@@ -8,6 +8,8 @@
 #include "TGR32_UsesFile.h"
 #include "ZelGeometry.h"
 
+#include <QList>
+#include <QPair>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+class QLockFile;
 class TBitmap32;
 class TGR32_Bitmap;
 class TGR32_CoreLayer;
@@ -203,12 +206,40 @@ public:
 
     // Empties the project: pages, selection, history; with ATemp also the temporary folder.
     virtual void Clear(bool ATemp = true);
-    // The project's temporary folder emptied (implemented with the project container).
+    // Makes the temporary folder exist and be empty. It is private to the user (below the user's runtime or cache
+    // folder, mode 0700) and unique to this project object: "<company>/<program><prefixTempFolder>-XXXXXX", the
+    // suffix chosen once, when the folder is first made. Nothing happens while the company or program name is
+    // empty. Deleting never follows a symbolic link. Throws EGR32_ZelException when the folder can't be made.
     virtual void ClearTemp();
     // Restores the members a project archive left out as duplicates ("dublicates.txt" in AFolder: pairs of lines,
-    // the stored member, then the member that had the same bytes). Names that are absolute, hold "..", or would
-    // leave AFolder are refused; false when any was refused or a copy failed.
+    // the stored member, then the member that had the same bytes; UTF-8, or Windows-1251 when not valid UTF-8).
+    // Names that are absolute, hold "..", or would leave AFolder (also through a symbolic link) are refused; false
+    // when any was refused, a copy failed or the list is malformed (a stored member that is absent only leaves its
+    // copies missing).
     static bool RestoreDuplicates(const QString& AFolder);
+    // Writes "dublicates.txt" (UTF-8, CR LF) from pairs (stored member, member left out).
+    static bool WriteDuplicates(const QString& AFileName, const QList<QPair<QString, QString>>& APairs);
+
+    // The project container: a ZIP archive of "Project.son", "dublicates.txt" and the picture files the pages use
+    // that are not installed resources. A template (pstTemplate) holds one page. With ANewPath the file becomes
+    // the project's path (and is locked as open); without, the path becomes DefaultProjectName.
+    //
+    // Save never destroys the previous file: the archive is written beside it and renamed over it only when
+    // complete. A failed save leaves the path, the saved and modified flags and the lock as they were. A
+    // referenced file that no longer exists is left out without error; files with equal bytes are stored once.
+    bool Save(const QString& AName, TGR32_ProjectSaveType AProjectSaveType = pstNormal, int AOnlyPageIndex = -1,
+              bool ANewPath = true);
+    // Unpacks AName into the (emptied) temporary folder and reads it. A file that is no archive, has no
+    // "Project.son" or one with another root, or holds members or duplicate names that would leave the temporary
+    // folder, fails: the project is left empty and its path cleared.
+    bool Load(const QString& AName, bool ANewPath = true);
+    // Why the last Save or Load failed (empty after a success).
+    const QString& LastError() const { return FLastError; }
+    // True while another project object (in this or another process) has AName open.
+    static bool IsOpenElsewhere(const QString& AName);
+    // The lock file that marks AName as open: a hidden file beside it.
+    static QString LockFileName(const QString& AName);
+    static inline const QString DefaultProjectName = QStringLiteral("Новый проект");
     // Copies the pages of ASource (one history step).
     void Assign(const TGR32_CoreProject& ASource);
 
@@ -240,6 +271,10 @@ private:
     void DeliverQueuedKeys();
     void RenderPreview(TGR32_CorePage* APage);
     void ChangeSetting(const std::function<void()>& AChange);
+    // The temporary folder, made (with fallback names) when the owner never named the program.
+    bool EnsureTempFolder();
+    void LockOpenedProject(const QString& AName);
+    void UnlockOpenedProject();
 
     TGR32_ProjectHost* FHost;
     std::thread::id FOwnerThread;
@@ -281,7 +316,12 @@ private:
     QString FCompanyName;
     QString FProgramName;
     QString FTempFolder;
+    // The "<company>/<program><prefix>" the temporary folder was made for; another one makes a new folder.
+    QString FTempFolderKey;
     QString FPath;
+    QString FLastError;
+    std::unique_ptr<QLockFile> FFileLockOpenedProject;
+    QString FLockedProject;
     bool FLayerAlphaHit = true;
     int FLayerAlphaHitSize = 10;
     bool FLayerPictureAutoCrop = true;

@@ -274,10 +274,17 @@ QString TGR32_Bitmap::GetNewSavedName() const
     if (FFlags & bfReplacedToBlank)
         return ImageBlank;
     const TManagerFolder& folders = TManagerFolder::Global();
+    // A picture unpacked from a project keeps the member name it was stored under, so that saving it again
+    // writes the same document and the same members.
+    if (folders.CheckPath(FName, mffTemp))
+        return QDir::fromNativeSeparators(folders.PathExpand(FName, mffTemp));
     if (folders.CheckPath(FName, mffAdvance))
         return QDir::fromNativeSeparators(folders.PathExpand(FName, mffAdvance));
     if (folders.CheckPath(FName, mffBase))
         return QDir::fromNativeSeparators(folders.PathExpand(FName, mffBase));
+    // A stored name whose file is missing keeps that name, so a later save still names the same member.
+    if (QFileInfo(FName).isRelative())
+        return QDir::fromNativeSeparators(FName);
     const QString ext = FGenExt.isEmpty() ? QStringLiteral(".") + QFileInfo(FName).suffix() : FGenExt;
     return FGenName + (ext == QLatin1String(".") ? QString() : ext);
 }

@@ -214,14 +214,28 @@ bool PngChunksFit(const uint8_t* AData, size_t ASize, bool AHeaderOnly, QString&
 
 enum TDecodeKind { dkJpeg, dkJp2, dkHeif, dkTga, dkQt };
 
+// The signature of a picture format read through Qt (PNG, GIF, BMP, TIFF, WebP).
+bool HasQtSignature(const uint8_t* AData, size_t ASize)
+{
+    const auto starts = [&](const char* ASignature, size_t ALength) {
+        return ASize >= ALength && std::memcmp(AData, ASignature, ALength) == 0;
+    };
+    return starts("\x89PNG\r\n\x1a\n", 8) || starts("GIF8", 4) || starts("BM", 2) || starts("II*\0", 4) ||
+           starts("MM\0*", 4) || (starts("RIFF", 4) && ASize >= 12 && std::memcmp(AData + 8, "WEBP", 4) == 0);
+}
+
 TDecodeKind DecodeKindOf(const uint8_t* AData, size_t ASize, const QString& ASuffix)
 {
-    if (IsForcedJpeg(ASuffix) || TZelImageJpeg::IsJpeg(AData, ASize))
+    if (TZelImageJpeg::IsJpeg(AData, ASize))
         return dkJpeg;
     if (TZelImageJp2::IsJp2(AData, ASize))
         return dkJp2;
     if (TZelImageHeif::IsHeif(AData, ASize))
         return dkHeif;
+    // Parts of frames and masks are JPEG files, unless their bytes say otherwise: a project stores a frame picture
+    // under its part name whatever format the picture had.
+    if (IsForcedJpeg(ASuffix))
+        return HasQtSignature(AData, ASize) ? dkQt : dkJpeg;
     // TGA has no signature: by extension first (Qt's own handler reads only a few kinds of TGA, and others take
     // some TGA headers for cursors), by a plausible header when no plugin reads the bytes.
     if (IsTgaSuffix(ASuffix) && TZelImageTga::IsTga(AData, ASize))

@@ -212,7 +212,6 @@ TEST(ZelImageCodec, BadInputFailsWithAnError)
         {"noise.jpg", QByteArray(500, 'x'), false},
         {"noise.bin", QByteArray(500, 'x'), false},
         {"cut.png", png.left(png.size() / 2), true},
-        {"png-content.mask", png, false},              // ".mask" is JPEG whatever it holds
         {"picture.wmf", QByteArray(100, '\0'), false}, // metafiles have no reader
         {"picture.EMF", QByteArray(100, '\0'), false},
     };
@@ -361,4 +360,20 @@ TEST(ZelImageCodec, HeifAndAvifDecodeThroughLibheif)
     }
     if (tried == 0)
         GTEST_SKIP() << "libheif has no HEVC or AV1 encoder here";
+}
+
+// A project stores a frame or mask picture under its part name (".frame", ".mask", ".texture") whatever its format:
+// those names read as JPEG unless the bytes are a picture of another kind.
+TEST(ZelImageCodec, PartNamesReadTheirBytesFormat)
+{
+    QTemporaryDir dir;
+    QImage picture(8, 6, QImage::Format_ARGB32);
+    picture.fill(qRgba(10, 200, 30, 128));
+    for (const char* format : {"PNG", "BMP", "JPEG"}) {
+        const QString name = dir.filePath(QStringLiteral("part-%1.frame").arg(QLatin1String(format)));
+        ASSERT_TRUE(picture.save(name, format));
+        TZelImageDecoded decoded;
+        EXPECT_TRUE(TZelImageCodec::Decode(name, QSize(), decoded)) << format << ": " << decoded.Error.toStdString();
+        EXPECT_EQ(decoded.Image.size(), QSize(8, 6)) << format;
+    }
 }

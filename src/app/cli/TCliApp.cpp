@@ -4,6 +4,7 @@
 #include "TCliIO.h"
 #include "TCliImageCommand.h"
 #include "TCliPresetsCommand.h"
+#include "TCliProjectCommand.h"
 #include "TCliShapeCommand.h"
 #include "TCliSonCommand.h"
 #include "TCliTextCommand.h"
@@ -24,6 +25,11 @@ QString TCliApp::Usage()
         "                           run a filter list over an image file (see 'filter --help')\n"
         "  shape render FILE OUT    draw a shape file (.son) into a PNG picture (see 'shape --help')\n"
         "  text render STYLE OUT    draw a text style (.son) into a PNG picture (see 'text --help')\n"
+        "  info PROJECT [--json]    list the pages, layers and missing files of a project\n"
+        "  render PROJECT --page N|all --out FILE|FOLDER [--dpi D | --width W] [--quality Q]\n"
+        "                           paint pages of a project into image files (see 'render --help')\n"
+        "  pack FOLDER OUT.zpj      make a project file from a folder of Project.son and pictures\n"
+        "  unpack PROJECT FOLDER    write the members of a project file into a folder\n"
         "\n"
         "Options:\n"
         "  -h, --help               show this help (also 'COMMAND --help')\n"
@@ -57,6 +63,9 @@ int TCliApp::Run(const QStringList& AArgs)
         return TCliShapeCommand().Run(AArgs.mid(1));
     if (command == QLatin1String("text"))
         return TCliTextCommand().Run(AArgs.mid(1));
+    if (command == QLatin1String("info") || command == QLatin1String("render") || command == QLatin1String("pack") ||
+        command == QLatin1String("unpack"))
+        return TCliProjectCommand().Run(command, AArgs.mid(1));
     if (command == QLatin1String("filter"))
         return TCliFilterCommand().Run(AArgs.mid(1));
     TCliIO::Err(QStringLiteral("plimsor-cli: unknown command \"%1\"\n\n").arg(command) + Usage());
