@@ -681,7 +681,9 @@ void TGR32_CorePage::RenderBackground()
         }
         picture.Delete();
     }
-    const bool foreground = FFrameAndContureDrawOnForeground;
+    // The foreground pass only holds the contour and the frame: without either it would be a page-sized bitmap of
+    // nothing.
+    const bool foreground = FFrameAndContureDrawOnForeground && (FContureEnable || FFrame->Enable());
     if (foreground)
         FBitmapPostFrameConture->SetSize(bw, bh, 0);
     else

@@ -4,6 +4,7 @@
 #include "GR32_Resamplers.h"
 #include "TBitmap32.h"
 #include "TGR32_Bitmap.h"
+#include "TGR32_ClipartLayer.h"
 #include "TGR32_CoreLayer.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_History.h"
@@ -402,6 +403,20 @@ bool TGR32_CoreProject::RenderPagesPreview()
         preview.SetCombineMode(cmMerge);
         ApplyResampler(preview);
     }
+    // The clipart layers of the pages share one cache of their pictures during the pass.
+    const auto lendClipartCache = [this](bool ALend) {
+        for (int i = 0; i < FPages->ActivePagesCount(); ++i) {
+            TGR32_LayerCollection& layers = FPages->ActivePages(i)->Layers();
+            for (int k = 0; k < layers.Count(); ++k)
+                if (auto* clipart = dynamic_cast<TGR32_ClipartLayer*>(layers.Items(k)))
+                    clipart->CachedImageList = ALend ? &FCachedClipartList : nullptr;
+        }
+    };
+    lendClipartCache(true);
+    struct TTakeBack {
+        std::function<void()> Work;
+        ~TTakeBack() { Work(); }
+    } takeBack{[&] { lendClipartCache(false); }};
     if (FAllPagesPreviewNeeded > 0) {
         const bool all = ProgressVisible && ProgressVisible();
         for (int i = 0; i < FPages->ActivePagesCount(); ++i) {
@@ -422,6 +437,7 @@ bool TGR32_CoreProject::RenderPagesPreview()
         }
     if (FAllPagesPreviewNeeded > 0)
         --FAllPagesPreviewNeeded;
+    FCachedClipartList.clear();
     return false;
 }
 

@@ -8,6 +8,8 @@
 #include "TGR32_UsesFile.h"
 #include "ZelGeometry.h"
 
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPair>
 #include <QRect>
@@ -332,5 +334,7 @@ private:
     QString FBookStyleName;
     bool FPreviewRenderTimerActive = false;
     QString FProjectType;
+    // Clipart pictures shared by the clipart layers while page previews render (file name -> pixels).
+    QHash<QString, QImage> FCachedClipartList;
     bool FDontRefresh = false;
 };
