@@ -4,9 +4,10 @@
 //   bench_page_tool slots DIR                           the output size of each slot, "WxH" per line
 
 #include "BenchPage.h"
-#include "TThreadLoader.h"
 #include "TManagerFolder.h"
+#include "TThreadLoader.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstring>
@@ -47,12 +48,18 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--pool") == 0)
             pool = std::strcmp(argv[i + 1], "off") != 0;
     TThreadLoader::Instance().SetActive(pool);
+    QElapsedTimer timer;
+    timer.start();
     TGR32_Bitmap out;
     if (!out.SetSize(w, h))
         return 2;
     if (!page->PaintTo(out, out.BoundsRect()))
         return 2;
+    const qint64 paint = timer.restart();
     TGR32_ImageEnSaveProp prop;
     prop.JPEG.Compress = 90;
-    return out.SaveImageEn(QString::fromLocal8Bit(argv[3]), &prop) ? 0 : 3;
+    const bool written = out.SaveImageEn(QString::fromLocal8Bit(argv[3]), &prop);
+    std::fprintf(stderr, "paint %lld ms, write %lld ms\n", static_cast<long long>(paint),
+                 static_cast<long long>(timer.elapsed()));
+    return written ? 0 : 3;
 }

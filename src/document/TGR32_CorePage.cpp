@@ -716,16 +716,6 @@ void TGR32_CorePage::PaintLayers(TBitmap32& ADest, const QRect& ARect)
     const QRect oldClip = ADest.ClipRect();
     ADest.SetClipRect(ARect);
     const bool threaded = project && !project->IsOwnerThread();
-    // For output, photos that need loading go to the loading pool first, so they load while the other layers
-    // paint.
-    if (FPaintToMode) {
-        const QSize size = GetSize();
-        for (int i = 0; i < FLayers->Count(); ++i) {
-            if (project && project->StopGenerate.load())
-                break;
-            FLayers->Items(i)->PrepareForThreadPaint(QPoint(size.width(), size.height()));
-        }
-    }
     for (int i = 0; i < FLayers->Count(); ++i) {
         if (project && project->StopGenerate.load())
             break;
@@ -749,6 +739,16 @@ bool TGR32_CorePage::DoPaint(TBitmap32& ADest, const QRect& ARect)
     }
     bool ok = true;
     try {
+        // For output, photos that need loading go to the loading pool first, so that they load while the
+        // background and the other layers paint.
+        if (FPaintToMode && !(FPaintToFlag & pptfNoLayers)) {
+            const QSize size = GetSize();
+            for (int i = 0; i < FLayers->Count(); ++i) {
+                if (project && project->StopGenerate.load())
+                    break;
+                FLayers->Items(i)->PrepareForThreadPaint(QPoint(size.width(), size.height()));
+            }
+        }
         if (FRebuildCount > 0 || FBitmap->Empty())
             RenderBackground();
         const QRect oldClip = ADest.ClipRect();

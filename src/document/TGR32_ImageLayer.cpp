@@ -3,6 +3,7 @@
 #include "TAffineTransformation.h"
 #include "TGR32_Bitmap.h"
 #include "TGR32_CorePage.h"
+#include "TGR32_CoreProject.h"
 #include "TGR32_History.h"
 #include "TGR32_HistoryChange.h"
 #include "TGR32_HistoryNote.h"
@@ -90,8 +91,10 @@ void TGR32_ImageLayer::GetUsesFile(TGR32_UsesFileList& AList) const
 
 void TGR32_ImageLayer::DoRebuildImage()
 {
-    if (Page())
-        FImage->ApplyResampler(Page()->BackgroundBitmap());
+    // The page's current resampler settings, taken from the project (the page's own bitmap is re-rendered at the
+    // same time as pictures load on other threads, so it is not read here).
+    if (Project())
+        Project()->ApplyResampler(*FImage);
 }
 
 void TGR32_ImageLayer::DoRebuild()
@@ -124,6 +127,21 @@ void TGR32_ImageLayer::PlaceImage()
     if (!FBitmap->SetSize(bw, bh, 0x00808080) || FBitmap->Empty())
         return;
     FBitmap->CreateAlphaChannel();
+    const float angle = Angle();
+    if (angle == 0 || angle == 360) {
+        // Upright: no sampling through the transformation. At the image's own size (the usual case: images are
+        // rendered for the slot) the pixels are copied as they are, which is what sampling the identity map gives;
+        // otherwise they are stretched through the image's resampler. Mirroring turns the result over.
+        if (bw == int(w) && bh == int(h))
+            FBitmap->Image() = FImage->Image().copy();
+        else
+            FBitmap->Draw(FBitmap->BoundsRect(), FImage->BoundsRect(), *FImage);
+        if (sx < 0)
+            FBitmap->FlipHorz();
+        if (sy < 0)
+            FBitmap->FlipVert();
+        return;
+    }
     t.Translate(-bounds.left(), -bounds.top());
     FBitmap->Transform(*FImage, t);
 }
