@@ -88,7 +88,9 @@ int main(int argc, char** argv)
     project.SetProgramName(QStringLiteral("PlimsorBench"));
     QElapsedTimer timer;
     if (args.size() >= 3 && args[0] == QLatin1String("save")) {
+        timer.start();
         MakeProject(project, args[1]);
+        std::fprintf(stderr, "make: %lld ms\n", static_cast<long long>(timer.elapsed()));
         timer.start();
         const bool ok = project.Save(args[2], pstNormal, -1, true);
         std::fprintf(stderr, "save: %lld ms\n", static_cast<long long>(timer.elapsed()));

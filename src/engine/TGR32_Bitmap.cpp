@@ -33,9 +33,10 @@ std::mutex& StampMutex()
     static std::mutex m;
     return m;
 }
-QString& LastStamp()
+// The moment of the last stamp handed out, in milliseconds since the epoch.
+qint64& LastStamp()
 {
-    static QString stamp;
+    static qint64 stamp = 0;
     return stamp;
 }
 
@@ -169,15 +170,13 @@ void TGR32_Bitmap::ApplyResampler(const QString& AResampler, TPixelAccessMode AP
 void TGR32_Bitmap::MakeGenName()
 {
     std::lock_guard lock(StampMutex());
-    QString stamp;
-    for (;;) {
-        stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
-        if (stamp != LastStamp())
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    LastStamp() = stamp;
-    FGenName = stamp;
+    // Stamps are the current local time to the millisecond, strictly increasing: several names made within one
+    // millisecond take the following milliseconds instead of waiting for them (a project of hundreds of photos
+    // would otherwise sleep a millisecond per picture it names).
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 next = std::max(now, LastStamp() + 1);
+    LastStamp() = next;
+    FGenName = QDateTime::fromMSecsSinceEpoch(next).toString(QStringLiteral("yyyyMMddhhmmsszzz"));
 }
 
 void TGR32_Bitmap::SetName(const QString& AValue)
