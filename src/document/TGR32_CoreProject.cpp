@@ -245,6 +245,10 @@ TGR32_CorePage* TGR32_CoreProject::PageByIndex(int AIndex) const
 void TGR32_CoreProject::DoPaintPage(TBitmap32& ADest, int AIndex)
 {
     TGR32_CorePage* page = PageByIndex(AIndex);
+    // A deleted page (kept for undo) is never shown, even while it is still the active one; the view stays as it
+    // is, for undo brings the page back.
+    if (page && page->Deleted())
+        return;
     if (!page) {
         if (AIndex == -1) {
             FScale = {1, 1};

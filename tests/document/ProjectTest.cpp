@@ -287,3 +287,21 @@ TEST(Project, ChangeKeysPostedOffTheProjectThreadAreDeliveredOnIt)
     doc.Project.EndUpdate(false);
     EXPECT_TRUE(seen.contains(QStringLiteral("Layer.FreeResource")));
 }
+
+TEST(Project, ADeletedActivePageIsNotShown)
+{
+    TDocument doc;
+    doc.Page->SetFillSolidColor(0xFF00FF00);
+    doc.Project.History().SetEnable(true);
+    doc.Project.DoRenderBuffer();
+    const QPoint centre = doc.Page->CachedRect().center();
+    ASSERT_EQ(doc.Project.Buffer().Pixel(centre.x(), centre.y()), 0xFF00FF00u);
+    doc.Page->Delete();
+    doc.Project.BeginUpdate();
+    doc.Project.EndUpdate(false);
+    EXPECT_EQ(doc.Project.Buffer().Pixel(centre.x(), centre.y()), doc.Project.Color());
+    doc.Project.History().Undo();
+    doc.Project.BeginUpdate();
+    doc.Project.EndUpdate(false);
+    EXPECT_EQ(doc.Project.Buffer().Pixel(centre.x(), centre.y()), 0xFF00FF00u);
+}
