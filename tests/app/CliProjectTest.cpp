@@ -162,3 +162,26 @@ TEST(CliProject, UnpackAndPackGiveTheSameMembers)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("e/escape.son"))));
     EXPECT_EQ(RunCli({QStringLiteral("info"), evil}).Code, 2);
 }
+
+// Captions are the user's text: a caption that looks like a placeholder is printed as it is.
+TEST(CliProject, InfoPrintsCaptionsAsTheyAre)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("u"));
+    ASSERT_EQ(RunCli({QStringLiteral("unpack"), Sample("collage.zpj"), folder}).Code, 0);
+    QFile son(folder + QStringLiteral("/Project.son"));
+    ASSERT_TRUE(son.open(QIODevice::ReadOnly));
+    QByteArray text = son.readAll();
+    son.close();
+    ASSERT_TRUE(text.contains("v=\"Collage\""));
+    text.replace("v=\"Collage\"", "v=\"%3 and %10\"");
+    ASSERT_TRUE(son.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    son.write(text);
+    son.close();
+    const QString project = dir.filePath(QStringLiteral("p.zpj"));
+    ASSERT_EQ(RunCli({QStringLiteral("pack"), folder, project}).Code, 0);
+    const TCliResult info = RunCli({QStringLiteral("info"), project});
+    ASSERT_EQ(info.Code, 0) << info.Err.toStdString();
+    EXPECT_TRUE(info.Out.contains(QStringLiteral("Page 1 \"%3 and %10\": 400 x 300 px at 96 dpi")))
+        << info.Out.toStdString();
+}

@@ -185,11 +185,9 @@ int TCliFilterCommand::Run(const QStringList& AArgs)
     QString error;
     if (!TZelImageCodec::Encode(image.Image(), decoded.HasAlpha, options.Out, props, &error))
         return TCliIO::Fail(cliCannotWrite, error);
+    // One pass over the pattern: the output path may hold "%2" itself.
     TCliIO::Out(QStringLiteral("%1: %2 x %3, %4 filters, %5 ms\n")
-                    .arg(options.Out)
-                    .arg(image.Width())
-                    .arg(image.Height())
-                    .arg(list.Count())
-                    .arg(ms));
+                    .arg(options.Out, QString::number(image.Width()), QString::number(image.Height()),
+                         QString::number(list.Count()), QString::number(ms)));
     return cliDone;
 }

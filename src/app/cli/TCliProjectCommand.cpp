@@ -128,17 +128,13 @@ int Info(const QStringList& AArgs)
                           {QStringLiteral("pixelWidth"), w},
                           {QStringLiteral("pixelHeight"), h},
                           {QStringLiteral("fill"), FillName(*page)}};
+        // One pass over the pattern: captions and names may hold "%1" themselves.
         text += QStringLiteral("Page %1 \"%2\": %3 x %4 %5 at %6 dpi%7, %8 x %9 pixels, fill %10\n")
-                    .arg(p + 1)
-                    .arg(page->Caption())
-                    .arg(double(format.Width()))
-                    .arg(double(format.Height()))
-                    .arg(UnitName(format.Units()))
-                    .arg(double(format.Quality()))
-                    .arg(format.Orientation() == pfoPortrait ? QStringLiteral(" portrait") : QString())
-                    .arg(w)
-                    .arg(h)
-                    .arg(FillName(*page));
+                    .arg(QString::number(p + 1), page->Caption(), QString::number(double(format.Width())),
+                         QString::number(double(format.Height())), UnitName(format.Units()),
+                         QString::number(double(format.Quality())),
+                         format.Orientation() == pfoPortrait ? QStringLiteral(" portrait") : QString(),
+                         QString::number(w), QString::number(h), FillName(*page));
         QJsonArray layers;
         const TGR32_LayerCollection& items = page->Layers();
         int shown = 0;
@@ -159,14 +155,11 @@ int Info(const QStringList& AArgs)
                                       {QStringLiteral("files"), jfiles}});
             text +=
                 QStringLiteral("  Layer %1 %2 \"%3\": %4,%5 - %6,%7%8%9\n")
-                    .arg(++shown)
-                    .arg(layer->ClassName(), layer->Caption())
-                    .arg(double(r.Left))
-                    .arg(double(r.Top))
-                    .arg(double(r.Right))
-                    .arg(double(r.Bottom))
-                    .arg(layer->Visible() ? QString() : QStringLiteral(" (hidden)"))
-                    .arg(files.isEmpty() ? QString() : QStringLiteral("; files ") + files.join(QStringLiteral(", ")));
+                    .arg(QString::number(++shown), layer->ClassName(), layer->Caption(),
+                         QString::number(double(r.Left)), QString::number(double(r.Top)),
+                         QString::number(double(r.Right)), QString::number(double(r.Bottom)),
+                         layer->Visible() ? QString() : QStringLiteral(" (hidden)"),
+                         files.isEmpty() ? QString() : QStringLiteral("; files ") + files.join(QStringLiteral(", ")));
         }
         jpage.insert(QStringLiteral("layers"), layers);
         pages.append(jpage);
@@ -307,9 +300,9 @@ int Render(const QStringList& AArgs)
         bool ok = false;
         const int n = options.Page.toInt(&ok);
         if (!ok || n < 1 || n > pages.ActivePagesCount())
-            return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\" has no page \"%2\" (it has %3)")
-                                                 .arg(options.In, options.Page)
-                                                 .arg(pages.ActivePagesCount()));
+            return TCliIO::Fail(cliBadInput,
+                                QStringLiteral("\"%1\" has no page \"%2\" (it has %3)")
+                                    .arg(options.In, options.Page, QString::number(pages.ActivePagesCount())));
         wanted << n - 1;
     }
     QElapsedTimer timer;
