@@ -40,11 +40,7 @@ void TGR32_CurveLayer::Assign(const TGR32_CoreLayer* ASource)
 
 void TGR32_CurveLayer::LocationDefault(int& AX, int& AY)
 {
-    const int w = Page() ? Page()->Width() : 500, h = Page() ? Page()->Height() : 500;
-    const float half = float((w + h) / 14);
-    SetLocation({AX - half, AY - half, AX + half, AY + half});
-    AX += w / 10;
-    AY += h / 10;
+    LocationDefaultSquare(AX, AY);
 }
 
 void TGR32_CurveLayer::GetUsesFile(TGR32_UsesFileList& AList) const
@@ -56,12 +52,8 @@ void TGR32_CurveLayer::GetUsesFile(TGR32_UsesFileList& AList) const
 void TGR32_CurveLayer::DoRebuildImage()
 {
     TGR32_ImageLayer::DoRebuildImage();
-    const TFloatRect r = GetAdjustedLocation();
-    const int w = int(std::lround(std::fabs(r.Width()))), h = int(std::lround(std::fabs(r.Height())));
-    if (w <= 0 || h <= 0 || !FImage->SetSize(w, h, 0)) {
-        FImage->Delete();
+    if (!PrepareVectorImage())
         return;
-    }
     const bool enabled = FCurve->RebuildEnable();
     FCurve->SetRebuildEnable(false);
     FCurve->Draw(*FImage);

@@ -146,6 +146,26 @@ void TGR32_ImageLayer::PlaceImage()
     FBitmap->Transform(*FImage, t);
 }
 
+void TGR32_ImageLayer::LocationDefaultSquare(int& AX, int& AY)
+{
+    const int w = Page() ? Page()->Width() : 500, h = Page() ? Page()->Height() : 500;
+    const float half = float((w + h) / 14);
+    SetLocation({AX - half, AY - half, AX + half, AY + half});
+    AX += w / 10;
+    AY += h / 10;
+}
+
+bool TGR32_ImageLayer::PrepareVectorImage()
+{
+    const TFloatRect r = GetAdjustedLocation();
+    const int w = int(std::lround(std::fabs(r.Width()))), h = int(std::lround(std::fabs(r.Height())));
+    if (w <= 0 || h <= 0 || !FImage->SetSize(w, h, 0)) {
+        FImage->Delete();
+        return false;
+    }
+    return true;
+}
+
 void TGR32_ImageLayer::LoadSonTagsUnknown(TZelSonTag* ATag)
 {
     const QString& name = ATag->Name();

@@ -37,6 +37,12 @@ protected:
     virtual void ChangeFlipY(bool AValue);
     void LoadSonTagsUnknown(TZelSonTag* ATag) override;
     void SaveSonTagsUnknown(TZelSonTag* AParent) const override;
+    // For vector layers (shape, curve): a square of half-side (page width + page height) div 14 centred on
+    // (AX, AY), after which AX and AY move on by a tenth of the page.
+    void LocationDefaultSquare(int& AX, int& AY);
+    // For vector layers: FImage sized to the layer's size on the canvas and cleared to transparent; false (and no
+    // image) when that size is empty.
+    bool PrepareVectorImage();
     // Records one value of this class's own step (no step while the history is off or running).
     void RecordImage(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld);
 

@@ -41,11 +41,7 @@ void TGR32_ShapeLayer::Assign(const TGR32_CoreLayer* ASource)
 
 void TGR32_ShapeLayer::LocationDefault(int& AX, int& AY)
 {
-    const int w = Page() ? Page()->Width() : 500, h = Page() ? Page()->Height() : 500;
-    const float half = float((w + h) / 14);
-    SetLocation({AX - half, AY - half, AX + half, AY + half});
-    AX += w / 10;
-    AY += h / 10;
+    LocationDefaultSquare(AX, AY);
 }
 
 void TGR32_ShapeLayer::GetUsesFile(TGR32_UsesFileList& AList) const
@@ -57,13 +53,9 @@ void TGR32_ShapeLayer::GetUsesFile(TGR32_UsesFileList& AList) const
 void TGR32_ShapeLayer::DoRebuildImage()
 {
     TGR32_ImageLayer::DoRebuildImage();
-    const TFloatRect r = GetAdjustedLocation();
-    const int w = int(std::lround(std::fabs(r.Width()))), h = int(std::lround(std::fabs(r.Height())));
-    if (w <= 0 || h <= 0 || !FImage->SetSize(w, h, 0)) {
-        FImage->Delete();
+    if (!PrepareVectorImage())
         return;
-    }
-    const TFloatRect bounds{0, 0, float(w), float(h)};
+    const TFloatRect bounds{0, 0, float(FImage->Width()), float(FImage->Height())};
     const bool enabled = FLayerShape->RebuildEnable();
     FLayerShape->SetRebuildEnable(false);
     FLayerShape->Build(bounds);

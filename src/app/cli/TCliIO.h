@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRegularExpression>
+#include <QSize>
 #include <QString>
 
 #include <cstdio>
@@ -24,6 +26,14 @@ struct TCliIO {
     {
         const QByteArray b = AText.toUtf8();
         std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+    }
+    // A "--size" value, WIDTHxHEIGHT in pixels (up to five digits each); (0, 0) when it is not one. Each command
+    // checks the limits of its own output.
+    static QSize ParseSize(const QString& AValue)
+    {
+        static const QRegularExpression size(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
+        const QRegularExpressionMatch m = size.match(AValue);
+        return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize(0, 0);
     }
     // "plimsor-cli: <message>\n" on stderr, and the code back for `return Fail(...)`.
     static int Fail(TCliExit ACode, const QString& AMessage)

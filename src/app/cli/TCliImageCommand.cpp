@@ -46,9 +46,8 @@ QString ParseConvert(const QStringList& AArgs, TConvertOptions& AOptions)
                 return QStringLiteral("%1 needs a value").arg(a);
             const QString value = AArgs[++i];
             if (a == QLatin1String("--size")) {
-                static const QRegularExpression size(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
-                const QRegularExpressionMatch m = size.match(value);
-                const int w = m.hasMatch() ? m.captured(1).toInt() : 0, h = m.hasMatch() ? m.captured(2).toInt() : 0;
+                const QSize parsed = TCliIO::ParseSize(value);
+                const int w = parsed.width(), h = parsed.height();
                 if (w < 1 || h < 1 || !TZelImageCodec::CheckSize(w, h))
                     return QStringLiteral("--size takes WIDTHxHEIGHT in pixels (1 to %1 each, at most %2 megapixels), "
                                           "not \"%3\"")

@@ -31,9 +31,8 @@ QString ParseRender(const QStringList& AArgs, TRenderOptions& AOptions)
             if (i + 1 >= AArgs.size())
                 return QStringLiteral("--size needs a value");
             const QString value = AArgs[++i];
-            static const QRegularExpression size(QStringLiteral("^(\\d{1,5})[xX](\\d{1,5})$"));
-            const QRegularExpressionMatch m = size.match(value);
-            const int w = m.hasMatch() ? m.captured(1).toInt() : 0, h = m.hasMatch() ? m.captured(2).toInt() : 0;
+            const QSize parsed = TCliIO::ParseSize(value);
+            const int w = parsed.width(), h = parsed.height();
             if (w < 1 || h < 1 || w > MaxSide || h > MaxSide)
                 return QStringLiteral("--size takes WIDTHxHEIGHT in pixels (1 to %1 each), not \"%2\"")
                     .arg(MaxSide)
