@@ -152,7 +152,7 @@ TEST(CliTranscript, OutputAndExitCodesStayAsTheyAre)
 }
 
 // Every page of every sample project, at its own resolution.
-TEST(CliTranscript, EverySamplePageRendersAsBefore)
+TEST(CliTranscript, SamplePagesMatchGoldenImages)
 {
     QTemporaryDir tmp;
     for (const QString& name : {QStringLiteral("collage.zpj"), QStringLiteral("two-pages.zpj"),
@@ -166,9 +166,7 @@ TEST(CliTranscript, EverySamplePageRendersAsBefore)
         for (const QString& file : pages) {
             const QString golden = QStringLiteral("project/samples/") + QFileInfo(name).completeBaseName() +
                                    QStringLiteral("-") + QFileInfo(file).completeBaseName();
-            // The edge pixels of shape cuts still differ between processors (up to a few hundred on a collage
-            // page); everything else must stay as it is.
-            EXPECT_TRUE(ImageMatchesGolden(QImage(QDir(out).filePath(file)), golden, 3, 400));
+            EXPECT_TRUE(ImageMatchesGolden(QImage(QDir(out).filePath(file)), golden, 3, 40));
         }
     }
 }
