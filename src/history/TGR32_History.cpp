@@ -280,6 +280,7 @@ void TGR32_History::AddNow(std::unique_ptr<TGR32_HistoryNote> ANote)
 {
     CutRedoBranch();
     FNotes.push_back(std::move(ANote));
+    ++FChangeCount;
     FIndex = Count();
     TrimToDepth();
     Rebuild();
@@ -290,6 +291,7 @@ void TGR32_History::UndoNow()
     if (FIndex <= 0)
         return;
     --FIndex;
+    ++FChangeCount;
     RunNote(*FNotes[size_t(FIndex)], hnmUndo);
     Rebuild();
 }
@@ -301,6 +303,7 @@ void TGR32_History::RedoNow()
     // The index moves first, so that handlers see the log as it will be.
     TGR32_HistoryNote& note = *FNotes[size_t(FIndex)];
     ++FIndex;
+    ++FChangeCount;
     RunNote(note, hnmRedo);
     Rebuild();
 }

@@ -72,6 +72,9 @@ public:
 
     bool Enable() const { return FEnable; }
     void SetEnable(bool AValue);
+    // Counts the steps added, undone and redone: it moves exactly when the model was changed through the history,
+    // never for switching the history on or off, clearing or trimming it (a document is "modified" by the first).
+    quint64 ChangeCount() const { return FChangeCount; }
     // Number of steps currently applied.
     int Index() const { return FIndex; }
     // Moves the boundary between applied and undone steps without running them, then cuts the redo branch.
@@ -114,6 +117,7 @@ private:
     void Rebuild();
 
     bool FEnable = false;
+    quint64 FChangeCount = 0;
     int FIndex = 0;
     int FDepth = 100;
     std::vector<std::unique_ptr<TGR32_HistoryNote>> FNotes; // oldest first

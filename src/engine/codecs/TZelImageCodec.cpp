@@ -1,5 +1,6 @@
 #include "TZelImageCodec.h"
 
+#include "TZelAtomicFile.h"
 #include "TZelImageBmp.h"
 #include "TZelImageGif.h"
 #include "TZelImageHeif.h"
@@ -14,9 +15,9 @@
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -145,9 +146,19 @@ public:
     QByteArray Format() { return FReader.canRead() ? FReader.format() : QByteArray(); }
 
     // The declared displayed size, checked; (0, 0) with AError when it is unknown or refused.
-    QSize Size(QString& AError)
+    // The size the file declares. Qt's BMP reader gives a top-down BMP (rows stored from the top) its header's
+    // negative height; the picture is as tall as its absolute value.
+    QSize DeclaredSize()
     {
         QSize size = FReader.size();
+        if (FReader.format() == "bmp" && size.width() > 0 && size.height() < 0 && size.height() > INT_MIN)
+            size.setHeight(-size.height());
+        return size;
+    }
+
+    QSize Size(QString& AError)
+    {
+        QSize size = DeclaredSize();
         if (!size.isValid() || size.isEmpty()) {
             AError = QStringLiteral("cannot read the image size");
             return QSize(0, 0);
@@ -163,7 +174,7 @@ public:
     {
         // Formats that declare their size are checked before they allocate; the others run under the allocation
         // limit alone.
-        const QSize declared = FReader.size();
+        const QSize declared = DeclaredSize();
         if (declared.isValid() && !TZelImageCodec::CheckSize(declared.width(), declared.height(), &AResult.Error))
             return false;
         QImage image;
@@ -394,8 +405,13 @@ bool TZelImageCodec::Encode(const QImage& AImage, bool AHasAlpha, const QString&
     const QString folder = QFileInfo(APath).absolutePath();
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("cannot create the folder \"%1\"").arg(folder));
-    QSaveFile out(APath);
-    if (!out.open(QIODevice::WriteOnly))
+    // Written beside the target and renamed over it when complete: a full disk or a crash never leaves a truncated
+    // file where the previous one was.
+    TZelAtomicFile target(APath);
+    if (!target.Open())
+        return fail(target.ErrorString());
+    QFile out(target.PartialPath());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(QStringLiteral("cannot write: ") + out.errorString());
 
     // Qt's writers take the image with or without alpha as the format says.
@@ -422,11 +438,17 @@ bool TZelImageCodec::Encode(const QImage& AImage, bool AHasAlpha, const QString&
     case ekWebp: ok = writeQt("webp", -1, std::clamp(AProps.Compress, 0, 100)); break;
     case ekNone: break;
     }
-    if (!ok) {
-        out.cancelWriting();
+    // The device's own error names the system's reason (a full disk); an encoder only says that it failed.
+    const bool flushed = out.flush() && out.error() == QFileDevice::NoError;
+    const QString deviceError = out.error() == QFileDevice::NoError ? QString() : out.errorString();
+    out.close();
+    if (!ok || !flushed) {
+        target.Cancel();
+        if (!deviceError.isEmpty())
+            return fail(QStringLiteral("cannot write: ") + deviceError);
         return fail(error.isEmpty() ? QStringLiteral("the encoder failed") : error);
     }
-    if (!out.commit())
-        return fail(QStringLiteral("cannot write: ") + out.errorString());
+    if (!target.Commit())
+        return fail(target.ErrorString());
     return true;
 }

@@ -193,6 +193,7 @@ void TGR32_Bitmap::ChangeName(const QString& AValue)
         FHistory->EndChange(true);
     }
     FName = AValue;
+    FRefusedName.clear();
     DoOnRebuild();
 }
 
@@ -297,6 +298,10 @@ QString TGR32_Bitmap::GetNormalizeName() const
 
 void TGR32_Bitmap::GetUsesFile(TGR32_UsesFileList& AList) const
 {
+    if (FName.isEmpty() && !FRefusedName.isEmpty()) {
+        AList.push_back({QString(), FRefusedName, this});
+        return;
+    }
     const QString old = GetOldSavedName();
     if (old.isEmpty())
         return;
@@ -335,6 +340,7 @@ void TGR32_Bitmap::LoadSonTags(const TZelSonTag* AParent, const QString& APath)
         } else {
             // The name tried to leave the resource folders: the picture has no file.
             SetName(QString());
+            FRefusedName = tag->Value();
         }
     }
 }
@@ -550,10 +556,13 @@ QPoint TGR32_Bitmap::LoadImageEnSize(const QString& AName)
     return QPoint(std::max(0, size.width()), std::max(0, size.height()));
 }
 
-bool TGR32_Bitmap::SaveImageEn(const QString& AName, const TGR32_ImageEnSaveProp* AProp) const
+bool TGR32_Bitmap::SaveImageEn(const QString& AName, const TGR32_ImageEnSaveProp* AProp, QString* AError) const
 {
-    if (Width() < 1 || Height() < 1)
+    if (Width() < 1 || Height() < 1) {
+        if (AError)
+            *AError = QStringLiteral("\"%1\": the picture is empty").arg(AName);
         return false;
+    }
     TZelJpegProps props;
     if (AProp) {
         props.Compress = AProp->JPEG.Compress;
@@ -572,7 +581,7 @@ bool TGR32_Bitmap::SaveImageEn(const QString& AName, const TGR32_ImageEnSaveProp
                 dst[x] = Color32(a, a, a);
             }
         }
-        return TZelImageCodec::Encode(grey, false, AName, props);
+        return TZelImageCodec::Encode(grey, false, AName, props, AError);
     }
-    return TZelImageCodec::Encode(Image(), FHasAlphaChannel, AName, props);
+    return TZelImageCodec::Encode(Image(), FHasAlphaChannel, AName, props, AError);
 }

@@ -70,6 +70,10 @@ public:
     void SetOldName(const QString& AValue) { FOldName = AValue; }
     const QString& GenName() const { return FGenName; }
     const QString& GenExt() const { return FGenExt; }
+    // The name a document gave this picture that was refused as unsafe (absolute, with "..", outside every
+    // resource folder); the picture then has no file. Listed by GetUsesFile with an empty path, so tools that report
+    // missing files name it (a save leaves it out).
+    const QString& RefusedName() const { return FRefusedName; }
     void SetGenExt(const QString& AValue) { FGenExt = AValue; }
     int Flags() const { return FFlags; }
     void SetFlags(int AValue) { FFlags = AValue; }
@@ -101,7 +105,9 @@ public:
     static QPoint LoadImageEnSize(const QString& AName);
     // Writes the image by its extension (".mask", ".frame", ".texture": JPEG; with ExtractAlphaChannel a mask or
     // frame is written as its alpha plane). True only when the file was completely written.
-    bool SaveImageEn(const QString& AName, const TGR32_ImageEnSaveProp* AProp = nullptr) const;
+    // AError (optional) tells why it was not, with the system's reason.
+    bool SaveImageEn(const QString& AName, const TGR32_ImageEnSaveProp* AProp = nullptr,
+                     QString* AError = nullptr) const;
 
     // Masks, on the area common to both bitmaps. With an alpha limit: each pixel's alpha falls to the mask's
     // intensity (255 minus it with AInverse) where that is lower. With a colour: each colour channel moves toward
@@ -156,6 +162,7 @@ private:
 
     TGR32_History* FHistory = nullptr;
     QString FName;
+    QString FRefusedName;
     QString FOldName;
     QString FGenExt;
     QString FGenName;

@@ -1,5 +1,6 @@
 #include "TGR32_FrameBitmap.h"
 
+#include "EGR32_ZelTooLarge.h"
 #include "GR32_Resamplers.h"
 #include "TGR32_History.h"
 #include "TGR32_HistoryChange.h"
@@ -324,8 +325,8 @@ QRect TGR32_FrameBitmap::GetCenterSize(QPoint APl) const
     if (FTypes != fbtExt || FFrame->Empty())
         return QRect(0, 0, 0, 0);
     const double w = APl.x(), h = APl.y();
-    const double a = ((w + h) / 2) / 100 * FSize;
-    if (a <= 0)
+    const double a = ((w + h) / 2) / 100 * std::min<double>(FSize, MaxSize);
+    if (!(a > 0))
         return QRect(0, 0, 0, 0);
     const double bx = (w - 2 * a) / a, by = (h - 2 * a) / a;
     const double fx = std::max(1.0, std::ceil(bx) / bx), fy = std::max(1.0, std::ceil(by) / by);
@@ -336,8 +337,9 @@ QRect TGR32_FrameBitmap::GetCenterSize(QPoint APl) const
 void TGR32_FrameBitmap::DrawExt(TBitmap32& AImage) const
 {
     const int w = AImage.Width(), h = AImage.Height();
-    const double a = ((double(w) + h) / 2) / 100 * FSize;
-    if (FFrame->Empty() || a <= 0 || AImage.Empty())
+    // Bounded however the size was set: the tiles below are a border wide.
+    const double a = ((double(w) + h) / 2) / 100 * std::min<double>(FSize, MaxSize);
+    if (FFrame->Empty() || !(a > 0) || AImage.Empty())
         return;
     const double bx = (w - 2 * a) / a, by = (h - 2 * a) / a;
     const int nx = std::max(0, int(std::ceil(bx))), ny = std::max(0, int(std::ceil(by)));
@@ -375,6 +377,8 @@ void TGR32_FrameBitmap::DrawExt(TBitmap32& AImage) const
     const TBitmap32 square = tile(u, u);
     TBitmap32 top = tile(Round(tx) + 1, u);
     TBitmap32 side = tile(Round(ty) + 1, u);
+    if (square.Empty() || top.Empty() || side.Empty())
+        return; // no memory for the tiles: the photo stays without its border
     side.Rotate270();
 
     TBitmap32 bottom(top);
@@ -533,7 +537,9 @@ void TGR32_FrameBitmap::LoadSonTags(const TZelSonTag* AParent)
             }
             SetRect(r);
         } else if (name == KSize) {
-            SetSize(float(StrToFloatAnySep(tag->Value())));
+            const float size = float(StrToFloatAnySep(tag->Value()));
+            EGR32_ZelTooLarge::Check(size, 0.0f, MaxSize, "a frame's border size");
+            SetSize(size);
         } else {
             LoadSonTagsUnknown(tag);
         }

@@ -29,6 +29,10 @@ enum TGR32_FrameBitmapType { fbtFull = 0, fbtExt = 1 };
 class TGR32_FrameBitmap : public TGR32_HistoryObject
 {
 public:
+    // The widest border Size (per cent of the picture's mean side) a file may set: a border as wide as the whole
+    // picture is already far past any frame. Drawing allocates tiles of this size.
+    static constexpr float MaxSize = 100;
+
     using TOnRebuild = std::function<void(TGR32_FrameBitmap* ASender)>;
 
     explicit TGR32_FrameBitmap(TGR32_History* AHistory = nullptr);

@@ -1,6 +1,7 @@
 #include "TGR32_Text.h"
 
 #include "EGR32_ZelException.h"
+#include "EGR32_ZelTooLarge.h"
 #include "TBitmap32.h"
 #include "TGR32_Bitmap.h"
 #include "TGR32_Gradient.h"
@@ -889,10 +890,13 @@ void TGR32_Text::LoadSonTags(TZelSonTag* AParent)
             } else if (name == ContureEnableName) {
                 SetContureEnable(ReadBool(tag));
             } else if (name == ContureLengthName) {
-                SetContureLength(ReadFloat(tag));
+                const float length = ReadFloat(tag);
+                EGR32_ZelTooLarge::Check(length, -MaxContureLength, MaxContureLength, "a text contour's width");
+                SetContureLength(length);
             } else if (name == ContureColorName) {
                 SetContureColor(StrToColorSon(tag->Value()));
             } else if (name == TextName) {
+                EGR32_ZelTooLarge::Check(int(tag->Value().size()), 0, MaxTextLength, "a text's length");
                 SetText(tag->Value());
             } else if (name == ShadowName) {
                 FreeShadow();

@@ -52,6 +52,12 @@ enum TGR32_TextFontStyleBit : uint8_t { tfsBold = 1, tfsItalic = 2, tfsUnderline
 class TGR32_Text : public TGR32_HistoryObject
 {
 public:
+    // Longest text and widest contour (pixels) a file may give a text; past them it is damaged or too large.
+    // Laying out text takes time and memory in proportion to its length, and a page's texts are a few hundred
+    // characters.
+    static constexpr int MaxTextLength = 20000;
+    static constexpr float MaxContureLength = 2000;
+
     using TOnRebuild = std::function<void(TGR32_Text* ASender)>;
 
     explicit TGR32_Text(TGR32_History* AHistory = nullptr);
