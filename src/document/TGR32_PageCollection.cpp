@@ -1,5 +1,6 @@
 #include "TGR32_PageCollection.h"
 
+#include "TGR32_ChangeKeys.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_History.h"
@@ -39,7 +40,7 @@ void TGR32_PageCollection::Add(TGR32_CorePage* APage)
     Changing();
     Insert(APage);
     if (FProject)
-        FProject->RebuildEvent(QStringLiteral("PageCollection.Add"));
+        FProject->RebuildEvent(TGR32_ChangeKey::PageCollectionAdd);
     Changed();
 }
 
@@ -53,7 +54,7 @@ void TGR32_PageCollection::Remove(TGR32_CorePage* APage)
     FPages.erase(FPages.begin() + i);
     page.reset();
     if (FProject)
-        FProject->RebuildEvent(QStringLiteral("PageCollection.Remove"));
+        FProject->RebuildEvent(TGR32_ChangeKey::PageCollectionRemove);
     Changed();
 }
 
@@ -70,7 +71,7 @@ void TGR32_PageCollection::Detach(TGR32_CorePage* APage)
     (void)FPages[size_t(i)].release();
     FPages.erase(FPages.begin() + i);
     if (FProject && !FClearing)
-        FProject->RebuildEvent(QStringLiteral("PageCollection.Remove"));
+        FProject->RebuildEvent(TGR32_ChangeKey::PageCollectionRemove);
 }
 
 void TGR32_PageCollection::Clear()
@@ -211,7 +212,7 @@ int TGR32_PageCollection::MovePageToNewIndex(int AIndex, int AIndex2)
         change.Commit();
     }
     if (FProject)
-        FProject->RebuildEvent(QStringLiteral("Page.Index"));
+        FProject->RebuildEvent(TGR32_ChangeKey::PageIndex);
     Changed();
     return result;
 }
@@ -239,7 +240,7 @@ void TGR32_PageCollection::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryO
             MoveActive(FPages, *this, original, moved);
     }
     if (FProject)
-        FProject->RebuildEvent(QStringLiteral("Page.Index"));
+        FProject->RebuildEvent(TGR32_ChangeKey::PageIndex);
     if (OnHistoryEventCallBack)
         OnHistoryEventCallBack();
 }
