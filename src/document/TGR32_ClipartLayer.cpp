@@ -2,6 +2,7 @@
 
 #include "GR32_Zel.h"
 #include "TGR32_Bitmap.h"
+#include "TGR32_ChangeKeys.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_History.h"
 #include "TGR32_HistoryChange.h"
@@ -26,12 +27,21 @@ TGR32_ClipartLayer::~TGR32_ClipartLayer()
     FMask->SetOnRebuild(nullptr);
 }
 
+void TGR32_ClipartLayer::DropImages()
+{
+    // Emptied only when they hold pixels: emptying announces a change, which a deletion or undo must not post.
+    if (!FPicture->Empty())
+        FPicture->Delete();
+    if (!FMask->Empty())
+        FMask->Delete();
+}
+
 void TGR32_ClipartLayer::BitmapChanged()
 {
     if (InRebuild())
         return;
     Rebuild();
-    RebuildEvent(QStringLiteral("ClipartLayer.BitmapRebuild"));
+    RebuildEvent(TGR32_ChangeKey::ClipartLayerBitmapRebuild);
 }
 
 void TGR32_ClipartLayer::HistoryEventClipart(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget,
@@ -62,7 +72,7 @@ void TGR32_ClipartLayer::ChangeMaskEnable(bool AValue)
     }
     FMaskEnable = AValue;
     Rebuild();
-    RebuildEvent(QStringLiteral("LayerClipart.MaskEnable"));
+    RebuildEvent(TGR32_ChangeKey::LayerClipartMaskEnable);
 }
 
 void TGR32_ClipartLayer::LocationDefault(int& AX, int& AY)

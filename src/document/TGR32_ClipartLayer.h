@@ -24,6 +24,8 @@ public:
     using TGR32_CoreLayer::LocationDefault;
     void LocationDefault(int& AX, int& AY) override;
     void GetUsesFile(TGR32_UsesFileList& AList) const override;
+    // The picture and mask pixels (the layer's own image is made from them on the next rebuild).
+    void DropImages() override;
 
     void HistoryEventClipart(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget, TGR32_HistoryNoteMode AMode);
 

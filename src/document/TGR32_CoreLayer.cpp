@@ -3,6 +3,7 @@
 #include "TGR32_Bitmap.h"
 #include "TGR32_BitmapHandle.h"
 #include "TGR32_BitmapStripple.h"
+#include "TGR32_ChangeKeys.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_FilterCollection.h"
@@ -66,11 +67,6 @@ bool StrictlyInQuad(const TFloatPoint& P, const TFloatPoint (&Q)[4])
     return positive == 4 || negative == 4;
 }
 
-int RoundInt(double AValue)
-{
-    return int(RoundHalfEven(AValue));
-}
-
 } // namespace
 
 TGR32_CoreLayer::TGR32_CoreLayer(TGR32_LayerCollection* ACollection) : FLayerCollection(ACollection)
@@ -97,7 +93,7 @@ TGR32_CoreLayer::TGR32_CoreLayer(TGR32_LayerCollection* ACollection) : FLayerCol
     FShadow->SetOnRebuild([this](TGR32_SoftShadow*) {
         if (!FInRebuild) {
             Rebuild();
-            RebuildEvent(QStringLiteral("Layer.Shadow"));
+            RebuildEvent(TGR32_ChangeKey::LayerShadow);
         }
     });
     FFilters->SetOnRebuild([this](const QString& AKey) {
@@ -211,10 +207,7 @@ void TGR32_CoreLayer::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject
         FLayerCollection->Move(this, int(index));
     if (ANote.HasValue(HistoryKey(QStringLiteral("Location")))) {
         TFloatRect r;
-        ANote.GetValue(HistoryKey(QStringLiteral("Location.Left")), r.Left);
-        ANote.GetValue(HistoryKey(QStringLiteral("Location.Top")), r.Top);
-        ANote.GetValue(HistoryKey(QStringLiteral("Location.Right")), r.Right);
-        ANote.GetValue(HistoryKey(QStringLiteral("Location.Bottom")), r.Bottom);
+        ANote.GetSides<float>(HistoryKey(QStringLiteral("Location")), r);
         if (RoundInt(r.Width()) != RoundInt(FLocation.Width()) || RoundInt(r.Height()) != RoundInt(FLocation.Height()))
             Rebuild();
         FLocation = r;
@@ -271,7 +264,7 @@ void TGR32_CoreLayer::ChangeIndex(int AValue)
     Record(QStringLiteral("Index"), int64_t(AValue), int64_t(Index()));
     FLayerCollection->Move(this, AValue);
     if (!FFastRebuild)
-        RebuildEvent(QStringLiteral("Layer.Index"));
+        RebuildEvent(TGR32_ChangeKey::LayerIndex);
     Changed();
 }
 
@@ -287,7 +280,7 @@ void TGR32_CoreLayer::SetLayerOptions(int AValue)
     Record(QStringLiteral("LayerOptions"), int64_t(AValue), int64_t(LayerOptions()));
     FVisible = (AValue & 1) != 0;
     if (!FFastRebuild)
-        RebuildEvent(QStringLiteral("Layer.Options"));
+        RebuildEvent(TGR32_ChangeKey::LayerOptions);
     Changed();
 }
 
@@ -300,10 +293,9 @@ void TGR32_CoreLayer::SetCaption(const QString& AValue)
 
 void TGR32_CoreLayer::ChangeCaption(const QString& AValue)
 {
-    Record(QStringLiteral("Caption"), AValue, FCaption);
-    FCaption = AValue;
+    RecordValue(FCaption, AValue, QStringLiteral("Caption"));
     if (!FFastRebuild)
-        RebuildEvent(QStringLiteral("Layer.Caption"));
+        RebuildEvent(TGR32_ChangeKey::LayerCaption);
 }
 
 void TGR32_CoreLayer::SetLock(bool AValue)
@@ -315,10 +307,9 @@ void TGR32_CoreLayer::SetLock(bool AValue)
 
 void TGR32_CoreLayer::ChangeLock(bool AValue)
 {
-    Record(QStringLiteral("Lock"), AValue, FLock);
-    FLock = AValue;
+    RecordValue(FLock, AValue, QStringLiteral("Lock"));
     if (!FFastRebuild)
-        RebuildEvent(QStringLiteral("Layer.Lock"));
+        RebuildEvent(TGR32_ChangeKey::LayerLock);
 }
 
 void TGR32_CoreLayer::SetAngle(float AValue)
@@ -339,12 +330,11 @@ void TGR32_CoreLayer::SetAngle(float AValue)
 
 void TGR32_CoreLayer::ChangeAngle(float AValue)
 {
-    Record(QStringLiteral("Angle"), AValue, FAngle);
-    FAngle = AValue;
+    RecordValue(FAngle, AValue, QStringLiteral("Angle"));
     RecalculateCorners();
     Changed();
     if (!FFastRebuild)
-        RebuildEvent(QStringLiteral("Layer.Angle"));
+        RebuildEvent(TGR32_ChangeKey::LayerAngle);
     Rebuild();
 }
 
@@ -378,7 +368,7 @@ void TGR32_CoreLayer::ChangeMasterAlpha(int AValue)
     Record(QStringLiteral("MasterAlpha"), int64_t(AValue), int64_t(MasterAlpha()));
     FBitmap->SetMasterAlpha(uint8_t(AValue));
     if (!FFastRebuild)
-        RebuildEvent(QStringLiteral("Layer.MasterAlpha"));
+        RebuildEvent(TGR32_ChangeKey::LayerMasterAlpha);
     Changed();
 }
 
@@ -409,7 +399,7 @@ void TGR32_CoreLayer::ShapeChanged()
 {
     Rebuild();
     if (!FFastRebuild)
-        RebuildEvent(QStringLiteral("Layer.Shape"));
+        RebuildEvent(TGR32_ChangeKey::LayerShape);
 }
 
 void TGR32_CoreLayer::Unselect()
@@ -435,7 +425,7 @@ void TGR32_CoreLayer::Delete()
     FVisible = false;
     Unselect();
     DropImages();
-    RebuildEvent(QStringLiteral("Layer.Delete"));
+    RebuildEvent(TGR32_ChangeKey::LayerDelete);
     Changed();
 }
 
@@ -542,10 +532,7 @@ void TGR32_CoreLayer::SetLocation(const TFloatRect& AValue)
     if (FHistory && FHistory->Enable()) {
         TGR32_HistoryChange change(FHistory, this, TGR32_HistoryEvent::Method<&TGR32_CoreLayer::HistoryEvent>(this));
         change.SetValue(HistoryKey(QStringLiteral("Location")), int64_t(1), int64_t(1));
-        change.SetValue(HistoryKey(QStringLiteral("Location.Left")), r.Left, FLocation.Left);
-        change.SetValue(HistoryKey(QStringLiteral("Location.Top")), r.Top, FLocation.Top);
-        change.SetValue(HistoryKey(QStringLiteral("Location.Right")), r.Right, FLocation.Right);
-        change.SetValue(HistoryKey(QStringLiteral("Location.Bottom")), r.Bottom, FLocation.Bottom);
+        change.SetSides<float>(HistoryKey(QStringLiteral("Location")), r, FLocation);
         change.Commit();
     }
     const TFloatRect old = FLocation;
@@ -557,7 +544,7 @@ void TGR32_CoreLayer::SetLocation(const TFloatRect& AValue)
         Rebuild();
     if (!FFastRebuild) {
         Changed();
-        RebuildEvent(QStringLiteral("Layer.Location"));
+        RebuildEvent(TGR32_ChangeKey::LayerLocation);
     }
 }
 
@@ -712,7 +699,7 @@ void TGR32_CoreLayer::Paint(TBitmap32& ABuffer)
     if (PaintForOutput()) {
         FBitmap->Delete();
         Rebuild();
-        RebuildEvent(QStringLiteral("Layer.FreeResource"));
+        RebuildEvent(TGR32_ChangeKey::LayerFreeResource);
         return;
     }
     DrawDecorations(ABuffer);

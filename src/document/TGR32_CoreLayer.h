@@ -180,6 +180,9 @@ public:
     TFloatPoint LocationBLPoint() const { return FCorners[3]; }
 
     TGR32_Bitmap& Bitmap() const { return *FBitmap; }
+    // Frees what the layer keeps for painting besides its bitmap (a picture layer's loaded images, a clipart's
+    // pictures); the next paint makes it again. Also called when undo or redo deletes the layer.
+    virtual void DropImages() {}
     TGR32_SoftShadow& Shadow() const { return *FShadow; }
     TGR32_SoftShadow* GetShadow() const { return FShadow.get(); }
     TGR32_FilterCollection& Filters() const { return *FFilters; }
@@ -208,8 +211,6 @@ protected:
     virtual bool PendingRebuild() const { return false; }
     virtual void ShapeChanged();
     virtual void RecalculateCorners();
-    // Subclass hooks of undo/redo of a creation or deletion (a picture layer drops its loaded images).
-    virtual void DropImages() {}
     // The change operations (record and apply).
     virtual void ChangeIndex(int AValue);
     virtual void ChangeCaption(const QString& AValue);
@@ -218,7 +219,7 @@ protected:
     virtual void ChangeHandles(TGR32_CoreLayerHandles AValue);
     virtual void ChangeMasterAlpha(int AValue);
     // One step with this layer as target and AHandler (the subclass's own handler) as handler.
-    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld);
+    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld) override;
     // Whether the page paints for output (the layer frees its pixels after drawing then).
     bool PaintForOutput() const;
     // Whether the page is being painted on another thread (then the user may not change it).

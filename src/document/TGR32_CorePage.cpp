@@ -2,6 +2,7 @@
 
 #include "EGR32_ZelTooLarge.h"
 #include "TGR32_Bitmap.h"
+#include "TGR32_ChangeKeys.h"
 #include "TGR32_CoreLayer.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_DarknessFilter.h"
@@ -23,6 +24,7 @@
 #include "TThreadLoader.h"
 #include "TZelArchive.h"
 #include "TZelFile.h"
+#include "TZelLog.h"
 #include "TZelSon.h"
 #include "TZelSonTag.h"
 #include "ZelValues.h"
@@ -34,11 +36,6 @@
 namespace {
 
 std::atomic<int> GPageCount{0};
-
-int RoundInt(double AValue)
-{
-    return int(RoundHalfEven(AValue));
-}
 
 // Sets a flag for a scope and clears it again.
 class TFlagScope
@@ -93,18 +90,18 @@ TGR32_CorePage::TGR32_CorePage(TGR32_PageCollection* APages) : FPages(APages)
     });
     FFillGradient->SetOnRebuild([this](TGR32_Gradient*) {
         if (!GInBackgroundRender)
-            Rebuild(QStringLiteral("Page.FillGradientRebuild"));
+            Rebuild(TGR32_ChangeKey::PageFillGradientRebuild);
     });
     const auto bitmapRebuild = [this](TGR32_Bitmap*) {
         if (!GInBackgroundRender)
-            Rebuild(QStringLiteral("Page.BitmapRebuild"));
+            Rebuild(TGR32_ChangeKey::PageBitmapRebuild);
     };
     FFillTexture->SetOnRebuild(bitmapRebuild);
     FFillPicture->SetOnRebuild(bitmapRebuild);
     FFillPictureFromFile->SetOnRebuild(bitmapRebuild);
     FFrame->SetOnRebuild([this](TGR32_FrameBitmap*) {
         if (!GInBackgroundRender)
-            Rebuild(QStringLiteral("Page.BitmapRebuild"));
+            Rebuild(TGR32_ChangeKey::PageBitmapRebuild);
     });
     const QSize size = GetSize();
     FWidth = size.width();
@@ -160,7 +157,7 @@ void TGR32_CorePage::Delete()
     Changing();
     Record(QStringLiteral("Delete"), int64_t(1), int64_t(0));
     FDeleted = true;
-    Rebuild(QStringLiteral("PageCollection.Remove"));
+    Rebuild(TGR32_ChangeKey::PageCollectionRemove);
     Changed();
 }
 
@@ -200,14 +197,7 @@ void TGR32_CorePage::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*
     int64_t i = 0;
     if (ANote.GetValue(HistoryKey(QStringLiteral("Index")), i) && FPages)
         FPages->Move(this, int(i));
-    if (ANote.GetValue(HistoryKey(QStringLiteral("ContureSize.Left")), i))
-        FContureSize.Left = int(i);
-    if (ANote.GetValue(HistoryKey(QStringLiteral("ContureSize.Top")), i))
-        FContureSize.Top = int(i);
-    if (ANote.GetValue(HistoryKey(QStringLiteral("ContureSize.Right")), i))
-        FContureSize.Right = int(i);
-    if (ANote.GetValue(HistoryKey(QStringLiteral("ContureSize.Bottom")), i))
-        FContureSize.Bottom = int(i);
+    ANote.GetSides<int64_t>(HistoryKey(QStringLiteral("ContureSize")), FContureSize);
     ANote.GetValue(HistoryKey(QStringLiteral("Caption")), FCaption);
     if (ANote.GetValue(HistoryKey(QStringLiteral("FillType")), i))
         FFillType = TGR32_PageFillType(i);
@@ -240,7 +230,7 @@ void TGR32_CorePage::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*
     ++FRebuildCount;
     PagePreviewNeeded = true;
     if (TGR32_CoreProject* project = Project())
-        project->RebuildEvent(QStringLiteral("Page.History"));
+        project->RebuildEvent(TGR32_ChangeKey::PageHistory);
 }
 
 // --- properties ----------------------------------------------------------------------------------------------------
@@ -280,7 +270,7 @@ void TGR32_CorePage::SetIndex(int AValue)
     Changing();
     Record(QStringLiteral("Index"), int64_t(AValue), int64_t(Index()));
     FPages->Move(this, AValue);
-    Rebuild(QStringLiteral("Page.Index"));
+    Rebuild(TGR32_ChangeKey::PageIndex);
     Changed();
 }
 
@@ -302,8 +292,7 @@ void TGR32_CorePage::SetCaption(const QString& AValue)
     if (!CanChange() || AValue == FCaption)
         return;
     Changing();
-    Record(QStringLiteral("Caption"), AValue, FCaption);
-    FCaption = AValue;
+    RecordValue(FCaption, AValue, QStringLiteral("Caption"));
     Changed();
 }
 
@@ -367,17 +356,11 @@ void TGR32_CorePage::SetContureSize(const TGR32_ContureSize& AValue)
     Changing();
     if (FHistory && FHistory->Enable()) {
         TGR32_HistoryChange change(FHistory, this, TGR32_HistoryEvent::Method<&TGR32_CorePage::HistoryEvent>(this));
-        change.SetValue(HistoryKey(QStringLiteral("ContureSize.Left")), int64_t(AValue.Left),
-                        int64_t(FContureSize.Left));
-        change.SetValue(HistoryKey(QStringLiteral("ContureSize.Top")), int64_t(AValue.Top), int64_t(FContureSize.Top));
-        change.SetValue(HistoryKey(QStringLiteral("ContureSize.Right")), int64_t(AValue.Right),
-                        int64_t(FContureSize.Right));
-        change.SetValue(HistoryKey(QStringLiteral("ContureSize.Bottom")), int64_t(AValue.Bottom),
-                        int64_t(FContureSize.Bottom));
+        change.SetSides<int64_t>(HistoryKey(QStringLiteral("ContureSize")), AValue, FContureSize);
         change.Commit();
     }
     FContureSize = AValue;
-    Rebuild(QStringLiteral("Page.ContureSize"));
+    Rebuild(TGR32_ChangeKey::PageContureSize);
     Changed();
 }
 
@@ -400,7 +383,7 @@ void TGR32_CorePage::SetFillPictureLightnessOrDarknessValue(int AValue)
            int64_t(FFillPictureLightnessOrDarknessValue));
     FFillPictureLightnessOrDarknessValue = AValue;
     ApplyLightnessOrDarkness(AValue);
-    Rebuild(QStringLiteral("Page.FFillPictureLightnessOrDarknessValue"));
+    Rebuild(TGR32_ChangeKey::PageFFillPictureLightnessOrDarknessValue);
     Changed();
 }
 
@@ -417,7 +400,7 @@ void TGR32_CorePage::SetFillPictureGaussianBlurValue(float AValue)
     Record(QStringLiteral("FillPictureGaussianBlurValue"), AValue, FillPictureGaussianBlurValue());
     FFillPictureGaussianBlur->SetRadius(AValue);
     FFillPictureGaussianBlur->SetEnable(AValue != 0);
-    Rebuild(QStringLiteral("Page.FillPictureGaussianBlurValue"));
+    Rebuild(TGR32_ChangeKey::PageFillPictureGaussianBlurValue);
     Changed();
 }
 
@@ -433,7 +416,7 @@ void TGR32_CorePage::SetFillPictureGrayScaleFilterValue(bool AValue)
     Changing();
     Record(QStringLiteral("FillPictureGrayScaleFilterValue"), AValue, FillPictureGrayScaleFilterValue());
     FFillPictureGrayScaleFilter->SetEnable(AValue);
-    Rebuild(QStringLiteral("Page.FillPictureGrayScaleFilterValue"));
+    Rebuild(TGR32_ChangeKey::PageFillPictureGrayScaleFilterValue);
     Changed();
 }
 
@@ -460,7 +443,7 @@ void TGR32_CorePage::SetActiveLayer(TGR32_CoreLayer* AValue)
     const bool changed = AValue != FActiveLayer;
     FActiveLayer = AValue;
     if (changed && project)
-        project->RebuildEvent(QStringLiteral("Page.ActiveLayer"));
+        project->RebuildEvent(TGR32_ChangeKey::PageActiveLayer);
     if (project && project->ActivePage() == this) {
         project->SetToolLayer(AValue);
         if (AValue)
@@ -481,7 +464,7 @@ void TGR32_CorePage::RebuildLayers(bool ARepaint)
     for (int i = 0; i < FLayers->Count(); ++i) {
         TGR32_CoreLayer* layer = FLayers->Items(i);
         if (ARepaint)
-            layer->RebuildEvent(QStringLiteral("Page.RebuildLayers"));
+            layer->RebuildEvent(TGR32_ChangeKey::PageRebuildLayers);
         layer->Rebuild();
     }
 }
@@ -721,11 +704,36 @@ void TGR32_CorePage::PaintLayers(TBitmap32& ADest, const QRect& ARect)
     for (int i = 0; i < FLayers->Count(); ++i) {
         if (project && project->StopGenerate.load())
             break;
+        FPaintingLayer = i;
         FLayers->Items(i)->Paint(ADest);
+        FPaintingLayer = -1;
         if (!threaded && project)
             project->DoRenderProgress();
     }
     ADest.SetClipRect(oldClip);
+}
+
+void TGR32_CorePage::NotePaintError(const QString& AWhat)
+{
+    FPaintError = AWhat;
+    if (FPaintingLayer >= 0 && FPaintingLayer < FLayers->Count()) {
+        const TGR32_CoreLayer* layer = FLayers->Items(FPaintingLayer);
+        FPaintError = QStringLiteral("layer %1 \"%2\" (%3): %4")
+                          .arg(QString::number(FPaintingLayer + 1), layer->Caption(), layer->ClassName(), AWhat);
+    }
+    FPaintingLayer = -1;
+    TZelLog::Write(QStringLiteral("TGR32_CorePage.Paint \"%1\": %2").arg(FCaption, FPaintError));
+}
+
+void TGR32_CorePage::FreePixels()
+{
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        TGR32_CoreLayer* layer = FLayers->Items(i);
+        layer->DropImages();
+        layer->Bitmap().Delete();
+    }
+    FBitmap->Delete();
+    RebuildLayers(false);
 }
 
 bool TGR32_CorePage::DoPaint(TBitmap32& ADest, const QRect& ARect)
@@ -740,6 +748,8 @@ bool TGR32_CorePage::DoPaint(TBitmap32& ADest, const QRect& ARect)
         return thread.Succeeded();
     }
     bool ok = true;
+    FPaintError.clear();
+    FPaintingLayer = -1;
     try {
         // For output, photos that need loading go to the loading pool first, so that they load while the
         // background and the other layers paint.
@@ -769,8 +779,12 @@ bool TGR32_CorePage::DoPaint(TBitmap32& ADest, const QRect& ARect)
                 project->ApplyResampler(*FBitmapPostFrameConture);
             ADest.Draw(ARect, *FBitmapPostFrameConture);
         }
+    } catch (const std::exception& e) {
+        ok = false;
+        NotePaintError(QString::fromUtf8(e.what()));
     } catch (...) {
         ok = false;
+        NotePaintError(QStringLiteral("unknown error"));
     }
     TThreadLoader::Instance().EndLoad(this, !ok || (project && project->StopGenerate.load()));
     if (FPaintToMode) {
@@ -778,75 +792,113 @@ bool TGR32_CorePage::DoPaint(TBitmap32& ADest, const QRect& ARect)
         FBitmapPostFrameConture->Delete();
         ++FRebuildCount;
         if (project)
-            project->RebuildEvent(QStringLiteral("Page.FreeResource"));
+            project->RebuildEvent(TGR32_ChangeKey::PageFreeResource);
     }
     return ok;
 }
 
+// Everything an output paint changes on the page and its project, set for the paint and put back when the scope
+// ends, also when the paint throws: the project's update bracket, render progress, rendered previews and design
+// mode; the page's paint mode, flag, rectangle and viewport; the layers' output flags.
+class TGR32_CorePage::TOutputPaintScope
+{
+public:
+    TOutputPaintScope(TGR32_CorePage& APage, const QRect& ADestRect, TGR32_PagePaintToFlag AFlag)
+        : FPage(APage), FProject(APage.Project()), FOldFlag(APage.FPaintToFlag), FOldRect(APage.FCachedRect),
+          FOldScale(APage.FScale), FOldShift(APage.FShift), FOldMode(APage.FPaintToMode)
+    {
+        FWasRendered = FProject ? FProject->RenderedEnable() : true;
+        if (FProject) {
+            FProject->BeginUpdate();
+            if (!FProject->RenderProgress()) {
+                TGR32_CoreProject* project = FProject;
+                FProject->SetRenderProgress([project] {
+                    if (project->Host())
+                        project->Host()->ProcessEvents();
+                });
+                FInstalled = true;
+            }
+            FProject->SetRenderedEnable(false);
+            if (!(AFlag & pptDesigned) && FProject->Designed()) {
+                FProject->SetDesigned(false);
+                FLeftDesign = true;
+            }
+        }
+        FDestRect = ADestRect;
+        FFlag = AFlag;
+    }
+    TOutputPaintScope(const TOutputPaintScope&) = delete;
+    TOutputPaintScope& operator=(const TOutputPaintScope&) = delete;
+
+    // Switches the page to output painting (may throw; the destructor puts everything back then too).
+    void Enter()
+    {
+        FPage.Changing();
+        FPage.Rebuild(TGR32_ChangeKey::PagePaintToBegin);
+        FPage.RebuildLayers(false);
+        FPage.FPaintToMode = true;
+        FPage.FPaintToFlag = FFlag;
+        FPage.FCachedRect = FDestRect;
+        FPage.FShift = {float(FDestRect.left()), float(FDestRect.top())};
+        FPage.FScale = {FPage.FWidth > 0 ? float(FDestRect.width()) / FPage.FWidth : 1.0f,
+                        FPage.FHeight > 0 ? float(FDestRect.height()) / FPage.FHeight : 1.0f};
+        for (int i = 0; i < FPage.FLayers->Count(); ++i)
+            FPage.FLayers->Items(i)->Filters().SetForOutput(!(FFlag & pptDesigned));
+    }
+
+    ~TOutputPaintScope()
+    {
+        FPage.FCachedRect = FOldRect;
+        FPage.FScale = FOldScale;
+        FPage.FShift = FOldShift;
+        FPage.FPaintToMode = FOldMode;
+        FPage.FPaintToFlag = FOldFlag;
+        for (int i = 0; i < FPage.FLayers->Count(); ++i)
+            FPage.FLayers->Items(i)->Filters().SetForOutput(false);
+        FPage.RebuildLayers(false);
+        ++FPage.FRebuildCount;
+        if (FProject)
+            FProject->RebuildEvent(TGR32_ChangeKey::PagePaintToEnd);
+        FPage.Changed();
+        if (FProject) {
+            if (FLeftDesign)
+                FProject->SetDesigned(true);
+            FProject->SetRenderedEnable(FWasRendered);
+            FProject->EndUpdate(false);
+            if (FInstalled)
+                FProject->SetRenderProgress({});
+        }
+    }
+
+private:
+    TGR32_CorePage& FPage;
+    TGR32_CoreProject* FProject;
+    QRect FDestRect;
+    TGR32_PagePaintToFlag FFlag = 0;
+    bool FInstalled = false;
+    bool FLeftDesign = false;
+    bool FWasRendered = true;
+    const TGR32_PagePaintToFlag FOldFlag;
+    const QRect FOldRect;
+    const TFloatPoint FOldScale, FOldShift;
+    const bool FOldMode;
+};
+
 bool TGR32_CorePage::PaintTo(TBitmap32& ADest, const QRect& ADestRect, TGR32_PagePaintToFlag AFlag)
 {
-    TGR32_CoreProject* project = Project();
     TGR32_HistoryPause pause(FHistory);
-    bool installed = false;
-    bool leftDesign = false;
-    const bool wasRendered = project ? project->RenderedEnable() : true;
-    if (project) {
-        project->BeginUpdate();
-        if (!project->RenderProgress()) {
-            project->SetRenderProgress([project] {
-                if (project->Host())
-                    project->Host()->ProcessEvents();
-            });
-            installed = true;
-        }
-        project->SetRenderedEnable(false);
-        if (!(AFlag & pptDesigned) && project->Designed()) {
-            project->SetDesigned(false);
-            leftDesign = true;
-        }
-    }
-    bool ok = false;
-    const TGR32_PagePaintToFlag oldFlag = FPaintToFlag;
-    const QRect oldRect = FCachedRect;
-    const TFloatPoint oldScale = FScale, oldShift = FShift;
-    const bool oldMode = FPaintToMode;
+    TOutputPaintScope scope(*this, ADestRect, AFlag);
+    FPaintError.clear();
+    FPaintingLayer = -1;
     try {
-        Changing();
-        Rebuild(QStringLiteral("Page.PaintTo.Begin"));
-        RebuildLayers(false);
-        FPaintToMode = true;
-        FPaintToFlag = AFlag;
-        FCachedRect = ADestRect;
-        FShift = {float(ADestRect.left()), float(ADestRect.top())};
-        FScale = {FWidth > 0 ? float(ADestRect.width()) / FWidth : 1.0f,
-                  FHeight > 0 ? float(ADestRect.height()) / FHeight : 1.0f};
-        for (int i = 0; i < FLayers->Count(); ++i)
-            FLayers->Items(i)->Filters().SetForOutput(!(AFlag & pptDesigned));
-        ok = DoPaint(ADest, ADestRect);
+        scope.Enter();
+        return DoPaint(ADest, ADestRect);
+    } catch (const std::exception& e) {
+        NotePaintError(QString::fromUtf8(e.what()));
     } catch (...) {
-        ok = false;
+        NotePaintError(QStringLiteral("unknown error"));
     }
-    FCachedRect = oldRect;
-    FScale = oldScale;
-    FShift = oldShift;
-    FPaintToMode = oldMode;
-    FPaintToFlag = oldFlag;
-    for (int i = 0; i < FLayers->Count(); ++i)
-        FLayers->Items(i)->Filters().SetForOutput(false);
-    RebuildLayers(false);
-    ++FRebuildCount;
-    if (project)
-        project->RebuildEvent(QStringLiteral("Page.PaintTo.End"));
-    Changed();
-    if (project) {
-        if (leftDesign)
-            project->SetDesigned(true);
-        project->SetRenderedEnable(wasRendered);
-        project->EndUpdate(false);
-        if (installed)
-            project->SetRenderProgress({});
-    }
-    return ok;
+    return false;
 }
 
 QSize TGR32_CorePage::GetThumbnailSize(TGR32_PagePaintToFlag AFlag)
@@ -1030,7 +1082,7 @@ void TGR32_CorePage::LoadSonTags(TZelSonTag* AParent, const TGR32_PageFormat* AS
             LoadSonTagsUnknown(tag);
     }
     for (int i = 0; i < FLayers->Count(); ++i) {
-        FLayers->Items(i)->RebuildEvent(QStringLiteral("Page.LayerLoad"));
+        FLayers->Items(i)->RebuildEvent(TGR32_ChangeKey::PageLayerLoad);
         FLayers->Items(i)->Rebuild();
     }
     ++FRebuildCount;

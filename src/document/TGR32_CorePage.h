@@ -161,8 +161,15 @@ public:
     // output (see PaintTo). Returns false when painting failed.
     bool DoPaint(TBitmap32& ADest, const QRect& ARect);
     // Paints the page for output into ADestRect of ADest (at the format's full resolution unless pptDesigned).
-    // False when the paint failed (the page and project are back to their state before in every case).
+    // False when the paint failed (the page and project are back to their state before in every case); then
+    // PaintError says why.
     bool PaintTo(TBitmap32& ADest, const QRect& ADestRect, TGR32_PagePaintToFlag AFlag = 0);
+    // Why the last DoPaint or PaintTo of this page failed: the exception's text, after the layer it came from
+    // ("layer 3 \"Фото\" (TGR32_PictureLayer): ..."); empty after a paint that succeeded. Also written to the log.
+    const QString& PaintError() const { return FPaintError; }
+    // Frees the pixels the page and its layers keep for painting (background, layer bitmaps, loaded pictures); they
+    // are made again by the next paint. Output of many pages calls it after each page, to hold one at a time.
+    void FreePixels();
     void GetThumbnail(TBitmap32& AImage);
     void GetThumbnail(TBitmap32& AImage, QSize ASize);
     void GetThumbnail(TBitmap32& AImage, TGR32_PagePaintToFlag AFlag);
@@ -188,10 +195,13 @@ protected:
 
 private:
     friend class TPageRenderThread;
-    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld);
+    class TOutputPaintScope;
+    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld) override;
     bool CanChange() const;
     void RenderBackground();
     void PaintLayers(TBitmap32& ADest, const QRect& ARect);
+    // Keeps the reason of a failed paint (with the layer being painted, if any) and writes it to the log.
+    void NotePaintError(const QString& AWhat);
     void ApplyBackgroundFilters(TBitmap32& ABitmap) const;
     void ApplyLightnessOrDarkness(int AValue);
 
@@ -236,4 +246,7 @@ private:
     QRect FCachedRect;
     QStringList* FReservedPictureLayers = nullptr;
     std::atomic<bool> FRenderLocked{false};
+    // The layer being painted (index in FLayers), -1 outside the layer pass; names the layer in PaintError.
+    int FPaintingLayer = -1;
+    QString FPaintError;
 };

@@ -4,6 +4,7 @@
 #include "GR32_Resamplers.h"
 #include "TBitmap32.h"
 #include "TGR32_Bitmap.h"
+#include "TGR32_ChangeKeys.h"
 #include "TGR32_ClipartLayer.h"
 #include "TGR32_CoreLayer.h"
 #include "TGR32_CorePage.h"
@@ -13,6 +14,7 @@
 #include "TGR32_LayerCollection.h"
 #include "TGR32_PageFormat.h"
 #include "TGR32_ProjectHost.h"
+#include "TGR32_SuspendRebuild.h"
 #include "TManagerFolder.h"
 #include "TZelArchive.h"
 #include "TZelFile.h"
@@ -41,11 +43,6 @@
 #endif
 
 namespace {
-
-int RoundInt(double AValue)
-{
-    return int(RoundHalfEven(AValue));
-}
 
 // Restores a flag when the scope ends, exceptions included.
 class TRestoreBool
@@ -334,7 +331,7 @@ void TGR32_CoreProject::RebuildTimerFired()
     FRebuildTimerActive = false;
     if (FActivePage) {
         BeginUpdate();
-        FActivePage->Rebuild(QStringLiteral("Project.RebuildEvent"));
+        FActivePage->Rebuild(TGR32_ChangeKey::ProjectRebuildEvent);
         FActivePage->RebuildLayers(true);
         EndUpdate(true);
     }
@@ -355,12 +352,12 @@ void TGR32_CoreProject::SetPagesFormatFromPage(int APageIndex)
         for (int i = 0; i < FPages->Count(); ++i) {
             TGR32_CorePage* page = FPages->Items(i);
             if (page != source) {
-                TGR32_PageFormat::TSuspendRebuild suspend(page->PageFormat());
+                TGR32_SuspendRebuild suspend(page->PageFormat());
                 page->PageFormat().Assign(&source->PageFormat());
             }
             page->Changing();
             page->ResizeLayers();
-            page->Rebuild(QStringLiteral("Page.PageFormat"));
+            page->Rebuild(TGR32_ChangeKey::PagePageFormat);
             page->Changed();
         }
     }
@@ -489,7 +486,7 @@ void TGR32_CoreProject::SetActivePage(TGR32_CorePage* AValue)
     }
     FActivePage = AValue;
     FToolLayer = AValue ? AValue->ActiveLayer() : nullptr;
-    RebuildEvent(QStringLiteral("Project.ActivePage"));
+    RebuildEvent(TGR32_ChangeKey::ProjectActivePage);
     AdjustPageSize(-1);
     EndUpdate(true);
 }
@@ -508,7 +505,7 @@ void TGR32_CoreProject::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObje
     FSelectedGroup.clear();
     FActivePage = page;
     FToolLayer = page ? page->ActiveLayer() : nullptr;
-    RebuildEvent(QStringLiteral("Project.ActivePage"));
+    RebuildEvent(TGR32_ChangeKey::ProjectActivePage);
     AdjustPageSize(-1);
 }
 
@@ -1126,7 +1123,7 @@ bool TGR32_CoreProject::Save(const QString& AName, TGR32_ProjectSaveType AProjec
     } else {
         TZelLog::Write(QStringLiteral("TGR32_CoreProject.Save %1: %2").arg(AName, FLastError));
     }
-    RebuildEvent(QStringLiteral("Project.Save"));
+    RebuildEvent(TGR32_ChangeKey::ProjectSave);
     if (FHost)
         FHost->ProcessEvents();
     // The lock follows the path: a failed save keeps it where it was.
@@ -1188,7 +1185,7 @@ bool TGR32_CoreProject::Load(const QString& AName, bool ANewPath)
         TZelLog::Write(QStringLiteral("TGR32_CoreProject.Load %1: %2").arg(AName, FLastError));
         UnlockOpenedProject();
     }
-    RebuildEvent(QStringLiteral("Project.Load"));
+    RebuildEvent(TGR32_ChangeKey::ProjectLoad);
     for (int i = 0; i < FPages->Count(); ++i)
         FPages->Items(i)->PreviewBitmap().Delete();
     if (FHost)

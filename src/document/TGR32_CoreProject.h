@@ -247,6 +247,17 @@ public:
     bool Load(const QString& AName, bool ANewPath = true);
     // Why the last Save or Load failed (empty after a success).
     const QString& LastError() const { return FLastError; }
+    // Which side a PackFolder or UnpackFolder failed on: the input (missing or unreadable) or the output.
+    enum TFolderFault { ffNone, ffInput, ffOutput };
+    // The container made from a plain folder, to be read and changed outside the program: "Project.son" (whose
+    // root must be a project document), "dublicates.txt" (an empty list when the folder has none) and every
+    // other file below the folder under its relative name, in name order; links are not followed (a "Project.son"
+    // that is a link is refused, a "dublicates.txt" that is one is left out). AError says why it failed.
+    static TFolderFault PackFolder(const QString& AFolder, const QString& AName, QString& AError);
+    // The members of the container AName written into AFolder, which must be empty or new. Members the archive
+    // refuses to write (unsafe names) are listed in ASkipped; a container without "Project.son" fails.
+    static TFolderFault UnpackFolder(const QString& AName, const QString& AFolder, QStringList& ASkipped,
+                                     QString& AError);
     // True while another project object (in this or another process) has AName open.
     static bool IsOpenElsewhere(const QString& AName);
     // The lock file that marks AName as open: a hidden file beside it.

@@ -1,6 +1,7 @@
 #include "TGR32_CurveLayer.h"
 
 #include "TGR32_Bitmap.h"
+#include "TGR32_ChangeKeys.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_Curve.h"
 #include "TGR32_History.h"
@@ -22,7 +23,7 @@ TGR32_CurveLayer::TGR32_CurveLayer(TGR32_LayerCollection* ACollection) : TGR32_I
         if (InRebuild())
             return;
         Rebuild();
-        RebuildEvent(QStringLiteral("LayerCurve.Curve"));
+        RebuildEvent(TGR32_ChangeKey::LayerCurveCurve);
         Changed();
     });
 }

@@ -2,6 +2,7 @@
 
 #include "TAffineTransformation.h"
 #include "TGR32_Bitmap.h"
+#include "TGR32_ChangeKeys.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_History.h"
@@ -55,7 +56,7 @@ void TGR32_ImageLayer::ChangeFlipX(bool AValue)
     RecordImage(QStringLiteral("FlipX"), AValue, FFlipX);
     FFlipX = AValue;
     Rebuild();
-    RebuildEvent(QStringLiteral("LayerImage.FlipX"));
+    RebuildEvent(TGR32_ChangeKey::LayerImageFlipX);
     Changed();
 }
 
@@ -71,7 +72,7 @@ void TGR32_ImageLayer::ChangeFlipY(bool AValue)
     RecordImage(QStringLiteral("FlipY"), AValue, FFlipY);
     FFlipY = AValue;
     Rebuild();
-    RebuildEvent(QStringLiteral("LayerImage.FlipY"));
+    RebuildEvent(TGR32_ChangeKey::LayerImageFlipY);
     Changed();
 }
 

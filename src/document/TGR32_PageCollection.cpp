@@ -1,7 +1,7 @@
 #include "TGR32_PageCollection.h"
 
 #include "EGR32_ZelTooLarge.h"
-
+#include "TGR32_ChangeKeys.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_History.h"
@@ -41,7 +41,7 @@ void TGR32_PageCollection::Add(TGR32_CorePage* APage)
     Changing();
     Insert(APage);
     if (FProject)
-        FProject->RebuildEvent(QStringLiteral("PageCollection.Add"));
+        FProject->RebuildEvent(TGR32_ChangeKey::PageCollectionAdd);
     Changed();
 }
 
@@ -55,7 +55,7 @@ void TGR32_PageCollection::Remove(TGR32_CorePage* APage)
     FPages.erase(FPages.begin() + i);
     page.reset();
     if (FProject)
-        FProject->RebuildEvent(QStringLiteral("PageCollection.Remove"));
+        FProject->RebuildEvent(TGR32_ChangeKey::PageCollectionRemove);
     Changed();
 }
 
@@ -72,7 +72,7 @@ void TGR32_PageCollection::Detach(TGR32_CorePage* APage)
     (void)FPages[size_t(i)].release();
     FPages.erase(FPages.begin() + i);
     if (FProject && !FClearing)
-        FProject->RebuildEvent(QStringLiteral("PageCollection.Remove"));
+        FProject->RebuildEvent(TGR32_ChangeKey::PageCollectionRemove);
 }
 
 void TGR32_PageCollection::Clear()
@@ -213,7 +213,7 @@ int TGR32_PageCollection::MovePageToNewIndex(int AIndex, int AIndex2)
         change.Commit();
     }
     if (FProject)
-        FProject->RebuildEvent(QStringLiteral("Page.Index"));
+        FProject->RebuildEvent(TGR32_ChangeKey::PageIndex);
     Changed();
     return result;
 }
@@ -241,7 +241,7 @@ void TGR32_PageCollection::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryO
             MoveActive(FPages, *this, original, moved);
     }
     if (FProject)
-        FProject->RebuildEvent(QStringLiteral("Page.Index"));
+        FProject->RebuildEvent(TGR32_ChangeKey::PageIndex);
     if (OnHistoryEventCallBack)
         OnHistoryEventCallBack();
 }

@@ -4,6 +4,7 @@
 #include "GR32_ZelPictureCut.h"
 #include "TGR32_BCSCorrectFilter.h"
 #include "TGR32_Bitmap.h"
+#include "TGR32_ChangeKeys.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_FilterCollection.h"
 #include "TGR32_FrameBitmap.h"
@@ -23,11 +24,6 @@
 namespace {
 
 const QString KDrawBlank = QStringLiteral("Image/DrawBlank.png");
-
-int RoundInt(double AValue)
-{
-    return int(RoundHalfEven(AValue));
-}
 
 // "$" and upper-case hexadecimal digits, at least four.
 QString HexColor(TColor32 AColor)
@@ -187,7 +183,7 @@ void TGR32_PictureLayer::HistoryEventPicture(TGR32_HistoryNote& ANote, TGR32_His
         restored = true;
     }
     if (restored) {
-        RebuildEvent(QStringLiteral("LayerPicture.History"));
+        RebuildEvent(TGR32_ChangeKey::LayerPictureHistory);
         Rebuild();
     }
     Changed();
@@ -207,7 +203,7 @@ void TGR32_PictureLayer::ChangeOrder(TGR32_PictureLayerOrder AValue)
     RecordPicture(QStringLiteral("Order"), int64_t(AValue), int64_t(FOrder));
     FOrder = AValue;
     Rebuild();
-    RebuildEvent(QStringLiteral("LayerPicture.Order"));
+    RebuildEvent(TGR32_ChangeKey::LayerPictureOrder);
 }
 
 void TGR32_PictureLayer::SetAutoCrop(bool AValue)
@@ -232,7 +228,7 @@ void TGR32_PictureLayer::ChangeAutoCrop(bool AValue)
     }
     FAutoCrop = AValue;
     Rebuild();
-    RebuildEvent(QStringLiteral("LayerPicture.AutoCrop"));
+    RebuildEvent(TGR32_ChangeKey::LayerPictureAutoCrop);
 }
 
 void TGR32_PictureLayer::SetCropRect(const TFloatRect& AValue)
@@ -257,7 +253,7 @@ void TGR32_PictureLayer::ChangeCropRect(const TFloatRect& AValue)
     FCropRect = AValue;
     if (!FAutoCrop)
         Rebuild();
-    RebuildEvent(QStringLiteral("LayerPicture.CropRect"));
+    RebuildEvent(TGR32_ChangeKey::LayerPictureCropRect);
     SetSubMoveOffset(FSubMoveOffset);
 }
 
@@ -273,7 +269,7 @@ void TGR32_PictureLayer::ChangeMaskEnable(bool AValue)
     RecordPicture(QStringLiteral("MaskEnable"), AValue, FMaskEnable);
     FMaskEnable = AValue;
     Rebuild();
-    RebuildEvent(QStringLiteral("LayerPicture.MaskEnable"));
+    RebuildEvent(TGR32_ChangeKey::LayerPictureMaskEnable);
 }
 
 void TGR32_PictureLayer::SetContureEnable(bool AValue)
@@ -288,7 +284,7 @@ void TGR32_PictureLayer::ChangeContureEnable(bool AValue)
     RecordPicture(QStringLiteral("ContureEnable"), AValue, FContureEnable);
     FContureEnable = AValue;
     Rebuild();
-    RebuildEvent(QStringLiteral("LayerPicture.ContureEnable"));
+    RebuildEvent(TGR32_ChangeKey::LayerPictureContureEnable);
 }
 
 void TGR32_PictureLayer::SetContureSize(const TGR32_ContureSize& AValue)
@@ -314,7 +310,7 @@ void TGR32_PictureLayer::ChangeContureSize(const TGR32_ContureSize& AValue)
     }
     FContureSize = AValue;
     Rebuild();
-    RebuildEvent(QStringLiteral("LayerPicture.ContureSize"));
+    RebuildEvent(TGR32_ChangeKey::LayerPictureContureSize);
 }
 
 void TGR32_PictureLayer::SetContureColor(TColor32 AValue)
@@ -329,7 +325,7 @@ void TGR32_PictureLayer::ChangeContureColor(TColor32 AValue)
     RecordPicture(QStringLiteral("ContureColor"), int64_t(AValue), int64_t(FContureColor));
     FContureColor = AValue;
     Rebuild();
-    RebuildEvent(QStringLiteral("LayerPicture.ContureColor"));
+    RebuildEvent(TGR32_ChangeKey::LayerPictureContureColor);
 }
 
 void TGR32_PictureLayer::SetLastFigureCutInstrument(int AValue)
@@ -338,7 +334,7 @@ void TGR32_PictureLayer::SetLastFigureCutInstrument(int AValue)
         return;
     RecordPicture(QStringLiteral("LastFigureCutInstrument"), int64_t(AValue), int64_t(FLastFigureCutInstrument));
     FLastFigureCutInstrument = AValue;
-    RebuildEvent(QStringLiteral("LayerPicture.LastFigureCutInstrument"));
+    RebuildEvent(TGR32_ChangeKey::LayerPictureLastFigureCutInstrument);
 }
 
 void TGR32_PictureLayer::SetFigureCutMaskSelectionFeather(int AValue)
@@ -383,7 +379,7 @@ void TGR32_PictureLayer::SetSubMoveOffset(const TFloatPoint& AValue)
     if (Lock() || RenderLocked() || AValue == FSubMoveOffset)
         return;
     FSubMoveOffset = AValue;
-    RebuildEvent(QStringLiteral("LayerPicture.SubMoveOffset"));
+    RebuildEvent(TGR32_ChangeKey::LayerPictureSubMoveOffset);
     Rebuild();
 }
 
@@ -438,7 +434,7 @@ void TGR32_PictureLayer::UpdateCrop(TGR32_PictureLayerUpdateCrop AMode)
     if (InRebuild()) {
         // Following the slot while the layer renders is no user step (and may run on a loading thread).
         FCropRect = crop;
-        RebuildEvent(QStringLiteral("LayerPicture.CropRect"));
+        RebuildEvent(TGR32_ChangeKey::LayerPictureCropRect);
     } else {
         SetCropRect(crop);
     }

@@ -103,12 +103,12 @@ public:
     void DoRebuildByThread(QPoint AScale) override;
 
     void HistoryEventPicture(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget, TGR32_HistoryNoteMode AMode);
+    void DropImages() override { DeleteImages(); }
 
 protected:
     void DoRebuild() override;
     void DoRebuildImage() override;
     bool PendingRebuild() const override { return RebuildByThread.load(); }
-    void DropImages() override { DeleteImages(); }
     void LoadSonTagsUnknown(TZelSonTag* ATag) override;
     void SaveSonTagsUnknown(TZelSonTag* AParent) const override;
 

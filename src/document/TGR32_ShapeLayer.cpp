@@ -1,6 +1,7 @@
 #include "TGR32_ShapeLayer.h"
 
 #include "TGR32_Bitmap.h"
+#include "TGR32_ChangeKeys.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_History.h"
 #include "TGR32_HistoryChange.h"
@@ -23,7 +24,7 @@ TGR32_ShapeLayer::TGR32_ShapeLayer(TGR32_LayerCollection* ACollection) : TGR32_I
         if (InRebuild())
             return;
         Rebuild();
-        RebuildEvent(QStringLiteral("LayerShape.ShapeRebuild"));
+        RebuildEvent(TGR32_ChangeKey::LayerShapeShapeRebuild);
         Changed();
     });
 }

@@ -1,6 +1,7 @@
 #include "TGR32_TextLayer.h"
 
 #include "TGR32_Bitmap.h"
+#include "TGR32_ChangeKeys.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_History.h"
 #include "TGR32_HistoryChange.h"
@@ -23,7 +24,7 @@ TGR32_TextLayer::TGR32_TextLayer(TGR32_LayerCollection* ACollection) : TGR32_Ima
         if (InRebuild())
             return;
         Rebuild();
-        RebuildEvent(QStringLiteral("LayerText.TextRebuild"));
+        RebuildEvent(TGR32_ChangeKey::LayerTextTextRebuild);
         Changed();
     });
 }
@@ -51,7 +52,7 @@ void TGR32_TextLayer::ChangeStretch(bool AValue)
 {
     RecordText(QStringLiteral("Stretch"), AValue, FStretch);
     FStretch = AValue;
-    RebuildEvent(QStringLiteral("LayerText.Stretch"));
+    RebuildEvent(TGR32_ChangeKey::LayerTextStretch);
     Rebuild();
     Changed();
 }
@@ -67,7 +68,7 @@ void TGR32_TextLayer::ChangeTag(const QString& AValue)
 {
     RecordText(QStringLiteral("Tag"), AValue, FTag);
     FTag = AValue;
-    RebuildEvent(QStringLiteral("Tag.LayerText"));
+    RebuildEvent(TGR32_ChangeKey::TagLayerText);
 }
 
 void TGR32_TextLayer::SetManualStretchValue(float AValue)
@@ -81,7 +82,7 @@ void TGR32_TextLayer::ChangeManualStretchValue(float AValue)
 {
     RecordText(QStringLiteral("ManualStretchValue"), AValue, FManualStretchValue);
     FManualStretchValue = AValue;
-    RebuildEvent(QStringLiteral("LayerText.ManualStretchValue"));
+    RebuildEvent(TGR32_ChangeKey::LayerTextManualStretchValue);
     Rebuild();
     Changed();
 }

@@ -37,6 +37,16 @@ public:
     bool Committed() const { return FCommitted; }
     // Records into the step being recorded.
     void SetValue(const QString& AName, const TGR32_HistoryValue& ANewValue, const TGR32_HistoryValue& AOldValue);
+    // Records the four sides of a rectangle or a set of margins as "<AName>.Left", ".Top", ".Right" and ".Bottom",
+    // each as a V (read back with TGR32_HistoryNote::GetSides).
+    template <class V, class R>
+    void SetSides(const QString& AName, const R& ANew, const R& AOld)
+    {
+        SetValue(AName + QStringLiteral(".Left"), V(ANew.Left), V(AOld.Left));
+        SetValue(AName + QStringLiteral(".Top"), V(ANew.Top), V(AOld.Top));
+        SetValue(AName + QStringLiteral(".Right"), V(ANew.Right), V(AOld.Right));
+        SetValue(AName + QStringLiteral(".Bottom"), V(ANew.Bottom), V(AOld.Bottom));
+    }
 
 private:
     TGR32_History* FHistory;

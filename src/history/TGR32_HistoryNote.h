@@ -50,6 +50,15 @@ public:
         AValue = *typed;
         return true;
     }
+    // The sides recorded by TGR32_HistoryChange::SetSides: each side whose key is there and holds a V is assigned.
+    template <class V, class R>
+    void GetSides(const QString& AName, R& ASides) const
+    {
+        GetSide<V>(AName + QStringLiteral(".Left"), ASides.Left);
+        GetSide<V>(AName + QStringLiteral(".Top"), ASides.Top);
+        GetSide<V>(AName + QStringLiteral(".Right"), ASides.Right);
+        GetSide<V>(AName + QStringLiteral(".Bottom"), ASides.Bottom);
+    }
     bool HasValue(const QString& AName) const { return FNameIndex.contains(AName); }
     int ValueCount() const { return int(FNameValue.size()); }
     const QStringList& Names() const { return FNameValue; }
@@ -74,6 +83,14 @@ public:
     bool IsValid() const;
 
 private:
+    template <class V, class F>
+    void GetSide(const QString& AName, F& AField) const
+    {
+        V value{};
+        if (GetValue(AName, value))
+            AField = F(value);
+    }
+
     friend class TGR32_History;
 
     struct TTargetEntry {

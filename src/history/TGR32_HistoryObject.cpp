@@ -22,3 +22,5 @@ QString TGR32_HistoryObject::HistoryKey(const QString& AProperty) const
 {
     return FHistoryName + QLatin1Char('.') + AProperty;
 }
+
+void TGR32_HistoryObject::Record(const QString&, const TGR32_HistoryValue&, const TGR32_HistoryValue&) {}

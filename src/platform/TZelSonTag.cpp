@@ -1,5 +1,10 @@
 #include "TZelSonTag.h"
 
+#include "EGR32_ZelException.h"
+
+#include <cfloat>
+#include <cmath>
+
 TZelSonTag::~TZelSonTag()
 {
     ClearTag();
@@ -92,4 +97,19 @@ int64_t TZelSonTag::TotalCount() const
             stack.push_back(c.get());
     }
     return n;
+}
+
+std::optional<float> ReadFiniteFloat(const TZelSonTag* ATag)
+{
+    const double value = StrToFloatAnySep(ATag->Value());
+    if (!std::isfinite(value) || std::fabs(value) > double(FLT_MAX))
+        return std::nullopt;
+    return float(value);
+}
+
+bool ReadBool(const TZelSonTag* ATag)
+{
+    if (const auto value = TryStrToBoolSon(ATag->Value()))
+        return *value;
+    throw EGR32_ZelException(QStringLiteral("'%1' is not a valid boolean value").arg(ATag->Value()));
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One tag of a tag tree ("son" document): a name, a text value and ordered child tags.
@@ -75,3 +76,9 @@ private:
     size_t FIndex = 0; // position in the parent's list, kept up to date for Next()
     std::vector<std::unique_ptr<TZelSonTag>> FTags;
 };
+
+// Readers of one tag's value for loaders that must leave their object unchanged on a damaged file: text that is no
+// number (no boolean) raises EGR32_ZelException. ReadFiniteFloat gives nothing for a number that is no finite
+// 32-bit float, so that the caller keeps its value.
+std::optional<float> ReadFiniteFloat(const TZelSonTag* ATag);
+bool ReadBool(const TZelSonTag* ATag);

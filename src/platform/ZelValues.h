@@ -43,5 +43,23 @@ bool StrToBoolSonDef(const QString& AText, bool ADefault);
 
 // Rounding to nearest with halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2), independent of the FPU mode.
 int64_t RoundHalfEven(double AValue);
+// The RoundInt family: RoundHalfEven to an int.
+//   RoundInt               for values known to lie in the int range (beyond it the result wraps);
+//   RoundIntClamped        clamped to -ALimit..ALimit first, for geometry a file may scale to any size;
+//   RoundIntFiniteClamped  the same, but NaN and infinities give 0, for positions computed from stored values.
+inline int RoundInt(double AValue)
+{
+    return int(RoundHalfEven(AValue));
+}
+inline int RoundIntClamped(double AValue, int64_t ALimit)
+{
+    const int64_t value = RoundHalfEven(AValue);
+    return int(value < -ALimit ? -ALimit : value > ALimit ? ALimit : value);
+}
+inline int RoundIntFiniteClamped(double AValue, int64_t ALimit)
+{
+    // NaN would round to 0 already; infinities would saturate instead.
+    return AValue - AValue == 0 ? RoundIntClamped(AValue, ALimit) : 0;
+}
 // Truncation toward zero. Both saturate at the int64 range; NaN gives 0.
 int64_t TruncSon(double AValue);

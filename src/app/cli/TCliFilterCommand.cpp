@@ -3,6 +3,7 @@
 #include "EGR32_ZelException.h"
 #include "TBitmap32.h"
 #include "TCliIO.h"
+#include "TCliOptions.h"
 #include "TGR32_CoreFilter.h"
 #include "TGR32_DisturbanceFilter.h"
 #include "TGR32_FilterCollection.h"
@@ -66,33 +67,37 @@ QString AddFilterTag(const QString& AFilter, TZelSonTag* AParent)
 
 QString Parse(const QStringList& AArgs, TFilterOptions& AOptions)
 {
+    const auto refused = [](const char* AName, const QString& AValue) {
+        return QStringLiteral("%1 does not take \"%2\"").arg(QLatin1String(AName), AValue);
+    };
+    const auto filter = [&AOptions](const QString& AValue) {
+        AOptions.Filters << AValue;
+        return QString();
+    };
+    const auto seed = [&AOptions, &refused](const QString& AValue) {
+        bool ok = false;
+        AOptions.Seed = AValue.toULongLong(&ok);
+        AOptions.Seeded = true;
+        return ok ? QString() : refused("--seed", AValue);
+    };
+    const auto quality = [&AOptions, &refused](const QString& AValue) {
+        bool ok = false;
+        AOptions.Quality = AValue.toInt(&ok);
+        ok = ok && AOptions.Quality >= 1 && AOptions.Quality <= 100;
+        return ok ? QString() : refused("--quality", AValue);
+    };
+    TCliOptions reader;
+    reader.DashesArePositional = true;
     QStringList positional;
-    for (int i = 0; i < AArgs.size(); ++i) {
-        const QString& a = AArgs[i];
-        if (a == QLatin1String("--output")) {
-            AOptions.ForOutput = true;
-        } else if (a == QLatin1String("--filter") || a == QLatin1String("--preset") || a == QLatin1String("--seed") ||
-                   a == QLatin1String("--quality")) {
-            if (i + 1 >= AArgs.size())
-                return QStringLiteral("%1 needs a value").arg(a);
-            const QString value = AArgs[++i];
-            bool ok = true;
-            if (a == QLatin1String("--filter"))
-                AOptions.Filters << value;
-            else if (a == QLatin1String("--preset"))
-                AOptions.Preset = value;
-            else if (a == QLatin1String("--seed"))
-                AOptions.Seed = value.toULongLong(&ok), AOptions.Seeded = true;
-            else
-                AOptions.Quality = value.toInt(&ok), ok = ok && AOptions.Quality >= 1 && AOptions.Quality <= 100;
-            if (!ok)
-                return QStringLiteral("%1 does not take \"%2\"").arg(a, value);
-        } else if (a.startsWith(QLatin1String("--")) && a.size() > 2) {
-            return QStringLiteral("unknown option \"%1\"").arg(a);
-        } else {
-            positional << a;
-        }
-    }
+    if (const QString error = reader.Read(AArgs,
+                                          {TCliOption::Flag(QStringLiteral("--output"), AOptions.ForOutput),
+                                           {QStringLiteral("--filter"), true, filter},
+                                           TCliOption::Text(QStringLiteral("--preset"), AOptions.Preset),
+                                           {QStringLiteral("--seed"), true, seed},
+                                           {QStringLiteral("--quality"), true, quality}},
+                                          positional);
+        !error.isEmpty())
+        return error;
     if (positional.size() != 2)
         return QStringLiteral("filter takes IN and OUT");
     if (AOptions.Filters.isEmpty() && AOptions.Preset.isEmpty())
@@ -136,7 +141,7 @@ QString TCliFilterCommand::Usage()
 
 int TCliFilterCommand::Run(const QStringList& AArgs)
 {
-    if (AArgs.contains(QLatin1String("--help")) || AArgs.contains(QLatin1String("-h"))) {
+    if (TCliOptions::WantsHelp(AArgs)) {
         TCliIO::Out(Usage());
         return cliDone;
     }

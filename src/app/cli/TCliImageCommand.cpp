@@ -4,6 +4,7 @@
 #include "GR32_Zel.h"
 #include "TBitmap32.h"
 #include "TCliIO.h"
+#include "TCliOptions.h"
 #include "TZelImageCodec.h"
 
 #include <QRegularExpression>
@@ -36,37 +37,35 @@ QImage Resample(const QImage& AImage, QSize ASize)
 // Parses the arguments after "convert"; an error text, or empty.
 QString ParseConvert(const QStringList& AArgs, TConvertOptions& AOptions)
 {
+    const auto size = [&AOptions](const QString& AValue) {
+        const QSize parsed = TCliIO::ParseSize(AValue);
+        const int w = parsed.width(), h = parsed.height();
+        if (w < 1 || h < 1 || !TZelImageCodec::CheckSize(w, h))
+            return QStringLiteral("--size takes WIDTHxHEIGHT in pixels (1 to %1 each, at most %2 megapixels), "
+                                  "not \"%3\"")
+                .arg(TZelImageCodec::MaxSide)
+                .arg(TZelImageCodec::MaxPixels / 1'000'000)
+                .arg(AValue);
+        AOptions.Size = QSize(w, h);
+        return QString();
+    };
+    const auto quality = [&AOptions](const QString& AValue) {
+        bool ok = false;
+        AOptions.Quality = AValue.toInt(&ok);
+        if (!ok || AOptions.Quality < 1 || AOptions.Quality > 100)
+            return QStringLiteral("--quality takes a number from 1 to 100, not \"%1\"").arg(AValue);
+        return QString();
+    };
+    TCliOptions reader;
+    reader.DashesArePositional = true;
     QStringList positional;
-    for (int i = 0; i < AArgs.size(); ++i) {
-        const QString& a = AArgs[i];
-        if (a == QLatin1String("--fit")) {
-            AOptions.Fit = true;
-        } else if (a == QLatin1String("--size") || a == QLatin1String("--quality")) {
-            if (i + 1 >= AArgs.size())
-                return QStringLiteral("%1 needs a value").arg(a);
-            const QString value = AArgs[++i];
-            if (a == QLatin1String("--size")) {
-                const QSize parsed = TCliIO::ParseSize(value);
-                const int w = parsed.width(), h = parsed.height();
-                if (w < 1 || h < 1 || !TZelImageCodec::CheckSize(w, h))
-                    return QStringLiteral("--size takes WIDTHxHEIGHT in pixels (1 to %1 each, at most %2 megapixels), "
-                                          "not \"%3\"")
-                        .arg(TZelImageCodec::MaxSide)
-                        .arg(TZelImageCodec::MaxPixels / 1'000'000)
-                        .arg(value);
-                AOptions.Size = QSize(w, h);
-            } else {
-                bool ok = false;
-                AOptions.Quality = value.toInt(&ok);
-                if (!ok || AOptions.Quality < 1 || AOptions.Quality > 100)
-                    return QStringLiteral("--quality takes a number from 1 to 100, not \"%1\"").arg(value);
-            }
-        } else if (a.startsWith(QLatin1String("--")) && a.size() > 2) {
-            return QStringLiteral("unknown option \"%1\"").arg(a);
-        } else {
-            positional << a;
-        }
-    }
+    const QString error = reader.Read(AArgs,
+                                      {TCliOption::Flag(QStringLiteral("--fit"), AOptions.Fit),
+                                       {QStringLiteral("--size"), true, size},
+                                       {QStringLiteral("--quality"), true, quality}},
+                                      positional);
+    if (!error.isEmpty())
+        return error;
     if (positional.size() != 2)
         return QStringLiteral("image convert takes IN and OUT");
     if (AOptions.Fit && !AOptions.Size.isValid())
@@ -140,7 +139,7 @@ int TCliImageCommand::Run(const QStringList& AArgs)
         TCliIO::Err(Usage());
         return cliUsage;
     }
-    if (AArgs.contains(QLatin1String("--help")) || AArgs.contains(QLatin1String("-h"))) {
+    if (TCliOptions::WantsHelp(AArgs)) {
         TCliIO::Out(Usage());
         return cliDone;
     }

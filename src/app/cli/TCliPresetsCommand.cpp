@@ -2,6 +2,7 @@
 
 #include "EGR32_ZelException.h"
 #include "TCliIO.h"
+#include "TCliOptions.h"
 #include "TGR32_PageFormat.h"
 #include "TManagerOrientationPreset.h"
 #include "TManagerPagePreset.h"
@@ -82,29 +83,40 @@ int TCliPresetsCommand::Run(const QStringList& AArgs)
     QString file;
     QString kind;
     bool json = false;
-    for (qsizetype i = 0; i < AArgs.size(); ++i) {
-        const QString& arg = AArgs[i];
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            TCliIO::Out(Usage());
-            return cliDone;
-        }
-        if (arg == QLatin1String("--json")) {
-            json = true;
-        } else if (arg == QLatin1String("--book") || arg == QLatin1String("--print")) {
-            if (!kind.isEmpty() && kind != arg)
-                return TCliIO::Fail(cliUsage, QStringLiteral("presets takes --book or --print, not both"));
-            kind = arg;
-        } else if (arg == QLatin1String("--language") || arg == QLatin1String("--file")) {
-            if (i + 1 >= AArgs.size())
-                return TCliIO::Fail(cliUsage,
-                                    QStringLiteral("%1 needs a value (see 'plimsor-cli presets --help')").arg(arg));
-            (arg == QLatin1String("--language") ? language : file) = AArgs[++i];
-        } else {
-            return TCliIO::Fail(
-                cliUsage,
-                QStringLiteral("unknown presets argument \"%1\" (see 'plimsor-cli presets --help')").arg(arg));
-        }
+    bool help = false;
+    const auto setKind = [&kind](const QString& AKind) {
+        return [&kind, AKind](const QString&) {
+            if (!kind.isEmpty() && kind != AKind)
+                return QStringLiteral("presets takes --book or --print, not both");
+            kind = AKind;
+            return QString();
+        };
+    };
+    // Help is asked for in order: a wrong argument before it is reported instead. Its handler stops the reading.
+    const auto showHelp = [&help](const QString&) {
+        help = true;
+        return QStringLiteral("help");
+    };
+    TCliOptions reader;
+    reader.TakesPositional = false;
+    reader.NeedsValue = QStringLiteral("%1 needs a value (see 'plimsor-cli presets --help')");
+    reader.Unknown = QStringLiteral("unknown presets argument \"%1\" (see 'plimsor-cli presets --help')");
+    QStringList positional;
+    const QString error = reader.Read(AArgs,
+                                      {{QStringLiteral("--help"), false, showHelp},
+                                       {QStringLiteral("-h"), false, showHelp},
+                                       TCliOption::Flag(QStringLiteral("--json"), json),
+                                       {QStringLiteral("--book"), false, setKind(QStringLiteral("--book"))},
+                                       {QStringLiteral("--print"), false, setKind(QStringLiteral("--print"))},
+                                       TCliOption::Text(QStringLiteral("--language"), language),
+                                       TCliOption::Text(QStringLiteral("--file"), file)},
+                                      positional);
+    if (help) {
+        TCliIO::Out(Usage());
+        return cliDone;
     }
+    if (!error.isEmpty())
+        return TCliIO::Fail(cliUsage, error);
     if (!file.isEmpty() && (!language.isEmpty() || !kind.isEmpty()))
         return TCliIO::Fail(cliUsage, QStringLiteral("--file does not go with --language, --book or --print"));
     if (file.isEmpty()) {

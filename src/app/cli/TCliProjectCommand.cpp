@@ -2,31 +2,26 @@
 
 #include "TBitmap32.h"
 #include "TCliIO.h"
-#include "TGR32_Bitmap.h"
-#include "TGR32_ClipartLayer.h"
+#include "TCliOptions.h"
 #include "TGR32_CoreLayer.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_LayerCollection.h"
+#include "TGR32_PageExport.h"
 #include "TGR32_PageFormat.h"
-#include "TGR32_PictureLayer.h"
-#include "TZelArchive.h"
 #include "TZelAtomicFile.h"
-#include "TZelSon.h"
-#include "TZelSonTag.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -94,98 +89,153 @@ QStringList LayerFiles(const TGR32_CoreLayer& ALayer, QStringList& AMissing)
     return names;
 }
 
-int Info(const QStringList& AArgs)
+// One layer of "info": what both the text and the JSON form print.
+struct TLayerRow {
+    QString ClassName;
+    QString Caption;
+    TFloatRect Location;
+    bool Visible = true;
+    QStringList Files;
+};
+
+// One page of "info".
+struct TPageRow {
+    QString Caption;
+    float Width = 0;
+    float Height = 0;
+    TGR32_PageFormatUnits Units = pfuPx;
+    float Dpi = 0;
+    bool Portrait = false;
+    int PixelWidth = 0;
+    int PixelHeight = 0;
+    QString Fill;
+    std::vector<TLayerRow> Layers;
+};
+
+// What "info" reports of a project, collected once and printed as text or JSON.
+struct TProjectRows {
+    QString File;
+    QString ActivePage;
+    QString ProjectType;
+    std::vector<TPageRow> Pages;
+    QStringList Missing;
+};
+
+TProjectRows CollectRows(const QString& AFile, const TGR32_CoreProject& AProject)
+{
+    TProjectRows rows;
+    rows.File = AFile;
+    rows.ActivePage = AProject.ActivePage() ? AProject.ActivePage()->Caption() : QString();
+    rows.ProjectType = AProject.ProjectType();
+    const TGR32_PageCollection& collection = AProject.Pages();
+    for (int p = 0; p < collection.ActivePagesCount(); ++p) {
+        TGR32_CorePage* page = collection.ActivePages(p);
+        const TGR32_PageFormat& format = page->PageFormat();
+        TPageRow row;
+        row.Caption = page->Caption();
+        row.Width = format.Width();
+        row.Height = format.Height();
+        row.Units = format.Units();
+        row.Dpi = format.Quality();
+        row.Portrait = format.Orientation() == pfoPortrait;
+        format.OriginalSize(row.PixelWidth, row.PixelHeight);
+        row.Fill = FillName(*page);
+        const TGR32_LayerCollection& items = page->Layers();
+        for (int i = 0; i < items.Count(); ++i) {
+            const TGR32_CoreLayer* layer = items.Items(i);
+            if (layer->Deleted())
+                continue;
+            row.Layers.push_back({layer->ClassName(), layer->Caption(), layer->Location(), layer->Visible(),
+                                  LayerFiles(*layer, rows.Missing)});
+        }
+        rows.Pages.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QString InfoText(const TProjectRows& ARows)
+{
+    QString text = QStringLiteral("Project \"%1\"\n").arg(ARows.File);
+    text += QStringLiteral("Pages: %1\n").arg(ARows.Pages.size());
+    int number = 0;
+    for (const TPageRow& page : ARows.Pages) {
+        // One pass over the pattern: captions and names may hold "%1" themselves.
+        text += QStringLiteral("Page %1 \"%2\": %3 x %4 %5 at %6 dpi%7, %8 x %9 pixels, fill %10\n")
+                    .arg(QString::number(++number), page.Caption, QString::number(double(page.Width)),
+                         QString::number(double(page.Height)), UnitName(page.Units), QString::number(double(page.Dpi)),
+                         page.Portrait ? QStringLiteral(" portrait") : QString(), QString::number(page.PixelWidth),
+                         QString::number(page.PixelHeight), page.Fill);
+        int shown = 0;
+        for (const TLayerRow& layer : page.Layers) {
+            const TFloatRect& r = layer.Location;
+            text +=
+                QStringLiteral("  Layer %1 %2 \"%3\": %4,%5 - %6,%7%8%9\n")
+                    .arg(QString::number(++shown), layer.ClassName, layer.Caption, QString::number(double(r.Left)),
+                         QString::number(double(r.Top)), QString::number(double(r.Right)),
+                         QString::number(double(r.Bottom)), layer.Visible ? QString() : QStringLiteral(" (hidden)"),
+                         layer.Files.isEmpty() ? QString()
+                                               : QStringLiteral("; files ") + layer.Files.join(QStringLiteral(", ")));
+        }
+    }
+    text += QStringLiteral("Missing files: %1\n")
+                .arg(ARows.Missing.isEmpty() ? QStringLiteral("none") : ARows.Missing.join(QStringLiteral(", ")));
+    return text;
+}
+
+QString InfoJson(const TProjectRows& ARows)
+{
+    QJsonArray pages;
+    for (const TPageRow& page : ARows.Pages) {
+        QJsonArray layers;
+        for (const TLayerRow& layer : page.Layers) {
+            const TFloatRect& r = layer.Location;
+            layers.append(QJsonObject{{QStringLiteral("class"), layer.ClassName},
+                                      {QStringLiteral("caption"), layer.Caption},
+                                      {QStringLiteral("location"),
+                                       QJsonArray{double(r.Left), double(r.Top), double(r.Right), double(r.Bottom)}},
+                                      {QStringLiteral("visible"), layer.Visible},
+                                      {QStringLiteral("files"), QJsonArray::fromStringList(layer.Files)}});
+        }
+        pages.append(QJsonObject{{QStringLiteral("caption"), page.Caption},
+                                 {QStringLiteral("width"), double(page.Width)},
+                                 {QStringLiteral("height"), double(page.Height)},
+                                 {QStringLiteral("units"), UnitName(page.Units)},
+                                 {QStringLiteral("dpi"), double(page.Dpi)},
+                                 {QStringLiteral("portrait"), page.Portrait},
+                                 {QStringLiteral("pixelWidth"), page.PixelWidth},
+                                 {QStringLiteral("pixelHeight"), page.PixelHeight},
+                                 {QStringLiteral("fill"), page.Fill},
+                                 {QStringLiteral("layers"), layers}});
+    }
+    const QJsonObject root{{QStringLiteral("file"), ARows.File},
+                           {QStringLiteral("activePage"), ARows.ActivePage},
+                           {QStringLiteral("projectType"), ARows.ProjectType},
+                           {QStringLiteral("pages"), pages},
+                           {QStringLiteral("missing"), QJsonArray::fromStringList(ARows.Missing)}};
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+} // namespace
+
+int TCliProjectCommand::Info(const QStringList& AArgs)
 {
     bool json = false;
     QStringList positional;
-    for (const QString& a : AArgs) {
-        if (a == QLatin1String("--json"))
-            json = true;
-        else if (a.startsWith(QLatin1String("--")))
-            return TCliIO::Fail(cliUsage, QStringLiteral("unknown option \"%1\"").arg(a));
-        else
-            positional << a;
-    }
+    if (const QString error = TCliOptions().Read(AArgs, {TCliOption::Flag(QStringLiteral("--json"), json)}, positional);
+        !error.isEmpty())
+        return TCliIO::Fail(cliUsage, error);
     if (positional.size() != 1)
         return TCliIO::Fail(cliUsage, QStringLiteral("info takes one PROJECT file"));
     QString error;
     const auto project = OpenProject(positional[0], error);
     if (!project)
         return TCliIO::Fail(cliBadInput, error);
-
-    QStringList missing;
-    QJsonArray pages;
-    QString text = QStringLiteral("Project \"%1\"\n").arg(positional[0]);
-    const TGR32_PageCollection& collection = project->Pages();
-    text += QStringLiteral("Pages: %1\n").arg(collection.ActivePagesCount());
-    for (int p = 0; p < collection.ActivePagesCount(); ++p) {
-        TGR32_CorePage* page = collection.ActivePages(p);
-        const TGR32_PageFormat& format = page->PageFormat();
-        int w = 0, h = 0;
-        format.OriginalSize(w, h);
-        QJsonObject jpage{{QStringLiteral("caption"), page->Caption()},
-                          {QStringLiteral("width"), double(format.Width())},
-                          {QStringLiteral("height"), double(format.Height())},
-                          {QStringLiteral("units"), UnitName(format.Units())},
-                          {QStringLiteral("dpi"), double(format.Quality())},
-                          {QStringLiteral("portrait"), format.Orientation() == pfoPortrait},
-                          {QStringLiteral("pixelWidth"), w},
-                          {QStringLiteral("pixelHeight"), h},
-                          {QStringLiteral("fill"), FillName(*page)}};
-        // One pass over the pattern: captions and names may hold "%1" themselves.
-        text += QStringLiteral("Page %1 \"%2\": %3 x %4 %5 at %6 dpi%7, %8 x %9 pixels, fill %10\n")
-                    .arg(QString::number(p + 1), page->Caption(), QString::number(double(format.Width())),
-                         QString::number(double(format.Height())), UnitName(format.Units()),
-                         QString::number(double(format.Quality())),
-                         format.Orientation() == pfoPortrait ? QStringLiteral(" portrait") : QString(),
-                         QString::number(w), QString::number(h), FillName(*page));
-        QJsonArray layers;
-        const TGR32_LayerCollection& items = page->Layers();
-        int shown = 0;
-        for (int i = 0; i < items.Count(); ++i) {
-            const TGR32_CoreLayer* layer = items.Items(i);
-            if (layer->Deleted())
-                continue;
-            const TFloatRect r = layer->Location();
-            const QStringList files = LayerFiles(*layer, missing);
-            QJsonArray jfiles;
-            for (const QString& f : files)
-                jfiles.append(f);
-            layers.append(QJsonObject{{QStringLiteral("class"), layer->ClassName()},
-                                      {QStringLiteral("caption"), layer->Caption()},
-                                      {QStringLiteral("location"),
-                                       QJsonArray{double(r.Left), double(r.Top), double(r.Right), double(r.Bottom)}},
-                                      {QStringLiteral("visible"), layer->Visible()},
-                                      {QStringLiteral("files"), jfiles}});
-            text +=
-                QStringLiteral("  Layer %1 %2 \"%3\": %4,%5 - %6,%7%8%9\n")
-                    .arg(QString::number(++shown), layer->ClassName(), layer->Caption(),
-                         QString::number(double(r.Left)), QString::number(double(r.Top)),
-                         QString::number(double(r.Right)), QString::number(double(r.Bottom)),
-                         layer->Visible() ? QString() : QStringLiteral(" (hidden)"),
-                         files.isEmpty() ? QString() : QStringLiteral("; files ") + files.join(QStringLiteral(", ")));
-        }
-        jpage.insert(QStringLiteral("layers"), layers);
-        pages.append(jpage);
-    }
-    text += QStringLiteral("Missing files: %1\n")
-                .arg(missing.isEmpty() ? QStringLiteral("none") : missing.join(QStringLiteral(", ")));
-    if (json) {
-        QJsonArray jmissing;
-        for (const QString& m : missing)
-            jmissing.append(m);
-        const QJsonObject root{
-            {QStringLiteral("file"), positional[0]},
-            {QStringLiteral("activePage"), project->ActivePage() ? project->ActivePage()->Caption() : QString()},
-            {QStringLiteral("projectType"), project->ProjectType()},
-            {QStringLiteral("pages"), pages},
-            {QStringLiteral("missing"), jmissing}};
-        TCliIO::Out(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)));
-    } else {
-        TCliIO::Out(text);
-    }
+    const TProjectRows rows = CollectRows(positional[0], *project);
+    TCliIO::Out(json ? InfoJson(rows) : InfoText(rows));
     return cliDone;
 }
+
+namespace {
 
 struct TRenderOptions {
     QString In;
@@ -197,57 +247,38 @@ struct TRenderOptions {
     QString Format = QStringLiteral("png");
 };
 
-bool ParseNumber(const QStringList& AArgs, int& AIndex, double AMin, double AMax, double& AValue, QString& AError)
+// An option taking a number from AMin to AMax, stored through AStore.
+TCliOption Number(const QString& AName, double AMin, double AMax, std::function<void(double)> AStore)
 {
-    const QString name = AArgs[AIndex];
-    if (AIndex + 1 >= AArgs.size()) {
-        AError = QStringLiteral("%1 needs a value").arg(name);
-        return false;
-    }
-    bool ok = false;
-    AValue = AArgs[++AIndex].toDouble(&ok);
-    if (!ok || !std::isfinite(AValue) || AValue < AMin || AValue > AMax) {
-        AError = QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"")
-                     .arg(name)
-                     .arg(AMin)
-                     .arg(AMax)
-                     .arg(AArgs[AIndex]);
-        return false;
-    }
-    return true;
+    return {AName, true, [AName, AMin, AMax, AStore](const QString& AValue) {
+                bool ok = false;
+                const double value = AValue.toDouble(&ok);
+                if (!ok || !std::isfinite(value) || value < AMin || value > AMax)
+                    return QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"")
+                        .arg(AName)
+                        .arg(AMin)
+                        .arg(AMax)
+                        .arg(AValue);
+                AStore(value);
+                return QString();
+            }};
 }
 
 QString ParseRender(const QStringList& AArgs, TRenderOptions& AOptions)
 {
     QStringList positional;
-    QString error;
-    double value = 0;
-    for (int i = 0; i < AArgs.size(); ++i) {
-        const QString& a = AArgs[i];
-        if (a == QLatin1String("--page") || a == QLatin1String("--out") || a == QLatin1String("--format")) {
-            if (i + 1 >= AArgs.size())
-                return QStringLiteral("%1 needs a value").arg(a);
-            (a == QLatin1String("--page") ? AOptions.Page
-                                          : (a == QLatin1String("--out") ? AOptions.Out : AOptions.Format)) =
-                AArgs[++i];
-        } else if (a == QLatin1String("--dpi")) {
-            if (!ParseNumber(AArgs, i, 1, 2400, value, error))
-                return error;
-            AOptions.Dpi = value;
-        } else if (a == QLatin1String("--width")) {
-            if (!ParseNumber(AArgs, i, 1, TGR32_PageFormat::MaxPixelSize, value, error))
-                return error;
-            AOptions.Width = int(value);
-        } else if (a == QLatin1String("--quality")) {
-            if (!ParseNumber(AArgs, i, 1, 100, value, error))
-                return error;
-            AOptions.Quality = int(value);
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return QStringLiteral("unknown option \"%1\"").arg(a);
-        } else {
-            positional << a;
-        }
-    }
+    const QString error = TCliOptions().Read(
+        AArgs,
+        {TCliOption::Text(QStringLiteral("--page"), AOptions.Page),
+         TCliOption::Text(QStringLiteral("--out"), AOptions.Out),
+         TCliOption::Text(QStringLiteral("--format"), AOptions.Format),
+         Number(QStringLiteral("--dpi"), 1, 2400, [&AOptions](double AValue) { AOptions.Dpi = AValue; }),
+         Number(QStringLiteral("--width"), 1, TGR32_PageFormat::MaxPixelSize,
+                [&AOptions](double AValue) { AOptions.Width = int(AValue); }),
+         Number(QStringLiteral("--quality"), 1, 100, [&AOptions](double AValue) { AOptions.Quality = int(AValue); })},
+        positional);
+    if (!error.isEmpty())
+        return error;
     if (positional.size() != 1)
         return QStringLiteral("render takes one PROJECT file");
     AOptions.In = positional[0];
@@ -264,24 +295,9 @@ QString ParseRender(const QStringList& AArgs, TRenderOptions& AOptions)
     return QString();
 }
 
-// Drops the pixels a page's layers keep after painting, so that rendering many pages holds one at a time.
-void FreePagePixels(TGR32_CorePage& APage)
-{
-    for (int i = 0; i < APage.Layers().Count(); ++i) {
-        TGR32_CoreLayer* layer = APage.Layers().Items(i);
-        if (auto* picture = dynamic_cast<TGR32_PictureLayer*>(layer))
-            picture->DeleteImages();
-        if (auto* clipart = dynamic_cast<TGR32_ClipartLayer*>(layer)) {
-            clipart->Picture().Delete();
-            clipart->Mask().Delete();
-        }
-        layer->Bitmap().Delete();
-    }
-    APage.BackgroundBitmap().Delete();
-    APage.RebuildLayers(false);
-}
+} // namespace
 
-int Render(const QStringList& AArgs)
+int TCliProjectCommand::Render(const QStringList& AArgs)
 {
     TRenderOptions options;
     const QString usage = ParseRender(AArgs, options);
@@ -310,165 +326,124 @@ int Render(const QStringList& AArgs)
                                     .arg(options.In, options.Page, QString::number(pages.ActivePagesCount())));
         wanted << n - 1;
     }
+    TGR32_ExportOptions exportOptions;
+    exportOptions.Dpi = options.Dpi;
+    exportOptions.Width = options.Width;
+    exportOptions.Save.JPEG.Compress = options.Quality;
+    const auto fileName = [&options](int APage) {
+        return options.Page == QLatin1String("all")
+                   ? QDir(options.Out)
+                         .filePath(
+                             QStringLiteral("page-%1.%2").arg(APage + 1, 3, 10, QLatin1Char('0')).arg(options.Format))
+                   : options.Out;
+    };
+    const auto progress = [](int ANumber, int ACount, int, QSize ASize) {
+        if (ACount > 1 || qint64(ASize.width()) * ASize.height() > 16'000'000)
+            TCliIO::Err(QStringLiteral("page %1 of %2: %3 x %4 pixels…\n")
+                            .arg(ANumber + 1)
+                            .arg(ACount)
+                            .arg(ASize.width())
+                            .arg(ASize.height()));
+        return true;
+    };
     QElapsedTimer timer;
     timer.start();
-    for (int k = 0; k < wanted.size(); ++k) {
-        TGR32_CorePage* page = pages.ActivePages(wanted[k]);
-        int w = 0, h = 0;
-        if (options.Width > 0) {
-            page->PageFormat().OriginalSize(w, h);
-            h = w > 0 ? std::clamp(int(std::lround(double(h) * options.Width / w)), 1,
-                                   int(TGR32_PageFormat::MaxPixelSize))
-                      : 0;
-            w = options.Width;
-        } else {
-            page->PageFormat().OriginalSize(w, h, float(options.Dpi));
-        }
-        if (w < 1 || h < 1)
-            return TCliIO::Fail(cliBadInput, QStringLiteral("page %1 has no size").arg(wanted[k] + 1));
-        const QString out =
-            options.Page == QLatin1String("all")
-                ? QDir(options.Out)
-                      .filePath(
-                          QStringLiteral("page-%1.%2").arg(wanted[k] + 1, 3, 10, QLatin1Char('0')).arg(options.Format))
-                : options.Out;
-        if (wanted.size() > 1 || qint64(w) * h > 16'000'000)
-            TCliIO::Err(QStringLiteral("page %1 of %2: %3 x %4 pixels…\n").arg(k + 1).arg(wanted.size()).arg(w).arg(h));
-        {
-            TGR32_Bitmap picture;
-            if (!picture.SetSize(w, h, 0xFFFFFFFF))
-                return TCliIO::Fail(
-                    cliBadInput,
-                    QStringLiteral("page %1: %2 x %3 pixels are too many").arg(wanted[k] + 1).arg(w).arg(h));
-            if (!page->PaintTo(picture, QRect(0, 0, w, h)))
-                return TCliIO::Fail(cliBadInput, QStringLiteral("page %1 could not be painted").arg(wanted[k] + 1));
-            FreePagePixels(*page);
-            TGR32_ImageEnSaveProp prop;
-            prop.JPEG.Compress = options.Quality;
-            QString writeError;
-            if (!picture.SaveImageEn(out, &prop, &writeError))
-                return TCliIO::Fail(cliCannotWrite, writeError);
-        }
+    const TGR32_PageExport::TResult result = TGR32_PageExport::Export(pages, wanted, fileName, exportOptions, progress);
+    const int number = result.Page + 1;
+    switch (result.Status) {
+    case TGR32_PageExport::pesNoSize:
+        return TCliIO::Fail(cliBadInput, QStringLiteral("page %1 has no size").arg(number));
+    case TGR32_PageExport::pesTooLarge:
+        return TCliIO::Fail(cliBadInput, QStringLiteral("page %1: %2 x %3 pixels are too many")
+                                             .arg(number)
+                                             .arg(result.Size.width())
+                                             .arg(result.Size.height()));
+    case TGR32_PageExport::pesPaintFailed:
+        return TCliIO::Fail(
+            cliBadInput,
+            result.Error.isEmpty()
+                ? QStringLiteral("page %1 could not be painted").arg(number)
+                : QStringLiteral("page %1 could not be painted: %2").arg(QString::number(number), result.Error));
+    case TGR32_PageExport::pesCannotWrite:
+        return TCliIO::Fail(cliCannotWrite, result.Error.isEmpty()
+                                                ? QStringLiteral("cannot write \"%1\"").arg(result.File)
+                                                : result.Error);
+    case TGR32_PageExport::pesCancelled: return TCliIO::Fail(cliCannotWrite, QStringLiteral("the render was stopped"));
+    case TGR32_PageExport::pesDone: break;
     }
     if (wanted.size() > 1)
         TCliIO::Err(QStringLiteral("%1 pages in %2 s\n").arg(wanted.size()).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     return cliDone;
 }
 
-int Pack(const QStringList& AArgs)
-{
-    if (AArgs.size() != 2 || AArgs[0].startsWith(QLatin1String("--")) || AArgs[1].startsWith(QLatin1String("--")))
-        return TCliIO::Fail(cliUsage, QStringLiteral("pack takes FOLDER and OUT.zpj"));
-    const QString folder = QDir(AArgs[0]).absolutePath();
-    const QString son = folder + QStringLiteral("/Project.son");
-    TZelSon tags;
-    QString error;
-    // Nothing is taken through a link: a link in the folder could put any file of the machine into the archive.
-    if (QFileInfo(son).isSymLink())
-        return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\" is a link; pack takes no file through a link").arg(son));
-    if (!QFileInfo(son).isFile())
-        return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\" holds no \"Project.son\"").arg(AArgs[0]));
-    if (!tags.LoadFrom(son, &error))
-        return TCliIO::Fail(cliBadInput, QStringLiteral("cannot read \"%1\": %2").arg(son, error));
-    if (tags.Root()->Name() != QLatin1String("TGR32_ZelProjectView"))
-        return TCliIO::Fail(
-            cliBadInput,
-            QStringLiteral("\"%1\" is no project document (its root is \"%2\")").arg(son, tags.Root()->Name()));
-    TZelArchive archive;
-    archive.AddFile(son, QStringLiteral("Project.son"));
-    QTemporaryDir scratch;
-    const QString list = folder + QStringLiteral("/dublicates.txt");
-    if (QFileInfo(list).isSymLink())
-        TCliIO::Err(QStringLiteral("plimsor-cli: \"%1\" is a link and is left out\n").arg(list));
-    if (QFileInfo(list).isFile() && !QFileInfo(list).isSymLink()) {
-        archive.AddFile(list, QStringLiteral("dublicates.txt"));
-    } else {
-        // The container always has the list, possibly empty.
-        const QString empty = scratch.filePath(QStringLiteral("dublicates.txt"));
-        if (!TGR32_CoreProject::WriteDuplicates(empty, {}))
-            return TCliIO::Fail(cliCannotWrite, QStringLiteral("cannot write \"%1\"").arg(empty));
-        archive.AddFile(empty, QStringLiteral("dublicates.txt"));
-    }
-    // Every other file below the folder, by its relative name; links are not followed.
-    QStringList names;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString name = QDir(folder).relativeFilePath(path);
-        if (name != QLatin1String("Project.son") && name != QLatin1String("dublicates.txt"))
-            names << name;
-    }
-    names.sort();
-    for (const QString& name : names)
-        archive.AddFile(folder + QLatin1Char('/') + name, name);
-    if (!archive.Compress(AArgs[1]))
-        return TCliIO::Fail(archive.WriteFailed() ? cliCannotWrite : cliBadInput, archive.ErrorString());
-    return cliDone;
-}
+namespace {
 
-int Unpack(const QStringList& AArgs)
+int FolderFail(TGR32_CoreProject::TFolderFault AFault, const QString& AError)
 {
-    if (AArgs.size() != 2 || AArgs[0].startsWith(QLatin1String("--")) || AArgs[1].startsWith(QLatin1String("--")))
-        return TCliIO::Fail(cliUsage, QStringLiteral("unpack takes PROJECT and FOLDER"));
-    if (!QFileInfo(AArgs[0]).isFile())
-        return TCliIO::Fail(cliBadInput, QStringLiteral("no such file \"%1\"").arg(AArgs[0]));
-    const QDir target(AArgs[1]);
-    if (target.exists() && !target.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
-        return TCliIO::Fail(cliCannotWrite, QStringLiteral("the folder \"%1\" is not empty").arg(AArgs[1]));
-    TZelArchive archive;
-    if (!archive.Decompress(AArgs[0], AArgs[1]))
-        return TCliIO::Fail(archive.WriteFailed() ? cliCannotWrite : cliBadInput, archive.ErrorString());
-    for (const QString& skipped : archive.Skipped())
-        TCliIO::Err(QStringLiteral("plimsor-cli: member left out: %1\n").arg(skipped));
-    if (!QFileInfo(target.filePath(QStringLiteral("Project.son"))).isFile())
-        return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\" holds no \"Project.son\"").arg(AArgs[0]));
-    return archive.Skipped().isEmpty() ? cliDone : cliBadInput;
+    return TCliIO::Fail(AFault == TGR32_CoreProject::ffOutput ? cliCannotWrite : cliBadInput, AError);
 }
 
 } // namespace
 
-QString TCliProjectCommand::Usage(const QString& ACommand)
+int TCliProjectCommand::Pack(const QStringList& AArgs)
 {
-    if (ACommand == QLatin1String("info"))
-        return QStringLiteral(
-            "Usage: plimsor-cli info PROJECT [--json]\n\n"
-            "Lists the pages of a project (.zpj) or template (.ztm): caption, format, pixel size and\n"
-            "fill; each page's layers: class, caption, location and the files they use (by their\n"
-            "names in the project); and the files that are missing.\n");
-    if (ACommand == QLatin1String("render"))
-        return QStringLiteral(
-            "Usage: plimsor-cli render PROJECT --page N|all --out FILE|FOLDER [--dpi D | --width W] [--quality Q]\n"
-            "                          [--format EXT]\n\n"
-            "Paints pages for output and writes them by the extension of FILE (png, jpg, bmp, tif, webp, gif).\n"
-            "  --page N       the N-th page (from 1); 'all': every page into FOLDER as page-001.EXT …\n"
-            "  --dpi D        resolution (default: the page format's own)\n"
-            "  --width W      width in pixels; the height keeps the page's proportions\n"
-            "  --quality Q    JPEG quality 1..100 (default 90)\n"
-            "  --format EXT   the file type for --page all (default png)\n"
-            "Pages are painted one after another; progress goes to stderr.\n");
-    if (ACommand == QLatin1String("pack"))
-        return QStringLiteral("Usage: plimsor-cli pack FOLDER OUT.zpj\n\n"
-                              "Makes a project file from a folder holding \"Project.son\" (see 'son dump' and 'son "
-                              "build')\nand the pictures it names; every file below the folder is stored under its "
-                              "relative name.\n");
+    if (AArgs.size() != 2 || AArgs[0].startsWith(QLatin1String("--")) || AArgs[1].startsWith(QLatin1String("--")))
+        return TCliIO::Fail(cliUsage, QStringLiteral("pack takes FOLDER and OUT.zpj"));
+    const QString list = QDir(AArgs[0]).absoluteFilePath(QStringLiteral("dublicates.txt"));
+    if (QFileInfo(list).isSymLink())
+        TCliIO::Err(QStringLiteral("plimsor-cli: \"%1\" is a link and is left out\n").arg(list));
+    QString error;
+    const TGR32_CoreProject::TFolderFault fault = TGR32_CoreProject::PackFolder(AArgs[0], AArgs[1], error);
+    return fault == TGR32_CoreProject::ffNone ? int(cliDone) : FolderFail(fault, error);
+}
+
+int TCliProjectCommand::Unpack(const QStringList& AArgs)
+{
+    if (AArgs.size() != 2 || AArgs[0].startsWith(QLatin1String("--")) || AArgs[1].startsWith(QLatin1String("--")))
+        return TCliIO::Fail(cliUsage, QStringLiteral("unpack takes PROJECT and FOLDER"));
+    QStringList skipped;
+    QString error;
+    const TGR32_CoreProject::TFolderFault fault = TGR32_CoreProject::UnpackFolder(AArgs[0], AArgs[1], skipped, error);
+    for (const QString& member : skipped)
+        TCliIO::Err(QStringLiteral("plimsor-cli: member left out: %1\n").arg(member));
+    if (fault != TGR32_CoreProject::ffNone)
+        return FolderFail(fault, error);
+    return skipped.isEmpty() ? cliDone : cliBadInput;
+}
+
+QString TCliProjectCommand::InfoUsage()
+{
+    return QStringLiteral("Usage: plimsor-cli info PROJECT [--json]\n\n"
+                          "Lists the pages of a project (.zpj) or template (.ztm): caption, format, pixel size and\n"
+                          "fill; each page's layers: class, caption, location and the files they use (by their\n"
+                          "names in the project); and the files that are missing.\n");
+}
+
+QString TCliProjectCommand::RenderUsage()
+{
+    return QStringLiteral(
+        "Usage: plimsor-cli render PROJECT --page N|all --out FILE|FOLDER [--dpi D | --width W] [--quality Q]\n"
+        "                          [--format EXT]\n\n"
+        "Paints pages for output and writes them by the extension of FILE (png, jpg, bmp, tif, webp, gif).\n"
+        "  --page N       the N-th page (from 1); 'all': every page into FOLDER as page-001.EXT …\n"
+        "  --dpi D        resolution (default: the page format's own)\n"
+        "  --width W      width in pixels; the height keeps the page's proportions\n"
+        "  --quality Q    JPEG quality 1..100 (default 90)\n"
+        "  --format EXT   the file type for --page all (default png)\n"
+        "Pages are painted one after another; progress goes to stderr.\n");
+}
+
+QString TCliProjectCommand::PackUsage()
+{
+    return QStringLiteral("Usage: plimsor-cli pack FOLDER OUT.zpj\n\n"
+                          "Makes a project file from a folder holding \"Project.son\" (see 'son dump' and 'son "
+                          "build')\nand the pictures it names; every file below the folder is stored under its "
+                          "relative name.\n");
+}
+
+QString TCliProjectCommand::UnpackUsage()
+{
     return QStringLiteral("Usage: plimsor-cli unpack PROJECT FOLDER\n\n"
                           "Writes the members of a project file (\"Project.son\", \"dublicates.txt\", pictures) into "
                           "an\nempty or new FOLDER, to be read, changed and packed again.\n");
-}
-
-int TCliProjectCommand::Run(const QString& ACommand, const QStringList& AArgs)
-{
-    if (AArgs.contains(QStringLiteral("--help")) || AArgs.contains(QStringLiteral("-h"))) {
-        TCliIO::Out(Usage(ACommand));
-        return cliDone;
-    }
-    if (ACommand == QLatin1String("info"))
-        return Info(AArgs);
-    if (ACommand == QLatin1String("render"))
-        return Render(AArgs);
-    if (ACommand == QLatin1String("pack"))
-        return Pack(AArgs);
-    if (ACommand == QLatin1String("unpack"))
-        return Unpack(AArgs);
-    return TCliIO::Fail(cliUsage, QStringLiteral("unknown command \"%1\"").arg(ACommand));
 }

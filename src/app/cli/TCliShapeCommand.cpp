@@ -2,6 +2,7 @@
 
 #include "TBitmap32.h"
 #include "TCliIO.h"
+#include "TCliOptions.h"
 #include "TGR32_MultiShape.h"
 #include "TGR32_Shape.h"
 #include "TZelImageCodec.h"
@@ -25,25 +26,9 @@ struct TRenderOptions {
 QString ParseRender(const QStringList& AArgs, TRenderOptions& AOptions)
 {
     QStringList positional;
-    for (int i = 0; i < AArgs.size(); ++i) {
-        const QString& a = AArgs[i];
-        if (a == QLatin1String("--size")) {
-            if (i + 1 >= AArgs.size())
-                return QStringLiteral("--size needs a value");
-            const QString value = AArgs[++i];
-            const QSize parsed = TCliIO::ParseSize(value);
-            const int w = parsed.width(), h = parsed.height();
-            if (w < 1 || h < 1 || w > MaxSide || h > MaxSide)
-                return QStringLiteral("--size takes WIDTHxHEIGHT in pixels (1 to %1 each), not \"%2\"")
-                    .arg(MaxSide)
-                    .arg(value);
-            AOptions.Size = QSize(w, h);
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return QStringLiteral("unknown option \"%1\"").arg(a);
-        } else {
-            positional << a;
-        }
-    }
+    if (const QString error = TCliOptions().Read(AArgs, {TCliOption::Size(AOptions.Size, MaxSide)}, positional);
+        !error.isEmpty())
+        return error;
     if (positional.size() != 2)
         return QStringLiteral("shape render takes FILE.son and OUT.png");
     AOptions.In = positional[0];
@@ -104,7 +89,7 @@ int TCliShapeCommand::Run(const QStringList& AArgs)
         TCliIO::Err(Usage());
         return cliUsage;
     }
-    if (AArgs.contains(QLatin1String("--help")) || AArgs.contains(QLatin1String("-h"))) {
+    if (TCliOptions::WantsHelp(AArgs)) {
         TCliIO::Out(Usage());
         return cliDone;
     }

@@ -2,6 +2,7 @@
 
 #include "TBitmap32.h"
 #include "TCliIO.h"
+#include "TCliOptions.h"
 #include "TGR32_Text.h"
 #include "TGR32_TextCollection.h"
 #include "TGR32_TextFonts.h"
@@ -29,37 +30,27 @@ struct TRenderOptions {
 
 QString ParseRender(const QStringList& AArgs, TRenderOptions& AOptions)
 {
+    const auto text = [&AOptions](const QString& AValue) {
+        AOptions.Text = QString(AValue).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        if (AOptions.Text.size() > TGR32_Text::MaxTextLength)
+            return QStringLiteral("--text takes at most %1 characters").arg(TGR32_Text::MaxTextLength);
+        return QString();
+    };
+    const auto index = [&AOptions](const QString& AValue) {
+        bool ok = false;
+        AOptions.Index = AValue.toInt(&ok);
+        if (!ok || AOptions.Index < 0)
+            return QStringLiteral("--index takes a style number from 0, not \"%1\"").arg(AValue);
+        return QString();
+    };
     QStringList positional;
-    for (int i = 0; i < AArgs.size(); ++i) {
-        const QString& a = AArgs[i];
-        if (a == QLatin1String("--size") || a == QLatin1String("--text") || a == QLatin1String("--index")) {
-            if (i + 1 >= AArgs.size())
-                return QStringLiteral("%1 needs a value").arg(a);
-            const QString value = AArgs[++i];
-            if (a == QLatin1String("--text")) {
-                AOptions.Text = QString(value).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-                if (AOptions.Text.size() > TGR32_Text::MaxTextLength)
-                    return QStringLiteral("--text takes at most %1 characters").arg(TGR32_Text::MaxTextLength);
-            } else if (a == QLatin1String("--index")) {
-                bool ok = false;
-                AOptions.Index = value.toInt(&ok);
-                if (!ok || AOptions.Index < 0)
-                    return QStringLiteral("--index takes a style number from 0, not \"%1\"").arg(value);
-            } else {
-                const QSize parsed = TCliIO::ParseSize(value);
-                const int w = parsed.width(), h = parsed.height();
-                if (w < 1 || h < 1 || w > MaxSide || h > MaxSide)
-                    return QStringLiteral("--size takes WIDTHxHEIGHT in pixels (1 to %1 each), not \"%2\"")
-                        .arg(MaxSide)
-                        .arg(value);
-                AOptions.Size = QSize(w, h);
-            }
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return QStringLiteral("unknown option \"%1\"").arg(a);
-        } else {
-            positional << a;
-        }
-    }
+    if (const QString error = TCliOptions().Read(AArgs,
+                                                 {TCliOption::Size(AOptions.Size, MaxSide),
+                                                  {QStringLiteral("--text"), true, text},
+                                                  {QStringLiteral("--index"), true, index}},
+                                                 positional);
+        !error.isEmpty())
+        return error;
     if (positional.size() != 2)
         return QStringLiteral("text render takes STYLE.son and OUT.png");
     AOptions.In = positional[0];
@@ -174,7 +165,7 @@ int TCliTextCommand::Run(const QStringList& AArgs)
         TCliIO::Err(Usage());
         return cliUsage;
     }
-    if (AArgs.contains(QLatin1String("--help")) || AArgs.contains(QLatin1String("-h"))) {
+    if (TCliOptions::WantsHelp(AArgs)) {
         TCliIO::Out(Usage());
         return cliDone;
     }

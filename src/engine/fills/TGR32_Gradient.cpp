@@ -8,6 +8,7 @@
 #include "TGR32_HistoryChange.h"
 #include "TGR32_HistoryEvent.h"
 #include "TGR32_HistoryNote.h"
+#include "TGR32_SuspendRebuild.h"
 #include "TZelSon.h"
 #include "TZelSonTag.h"
 #include "ZelValues.h"
@@ -107,43 +108,9 @@ int UnclampedIndex(TGR32_GradientStyle AStyle, int X, int Y)
     return 0;
 }
 
-// Readers of one tag's value: text that is no number raises, so that a damaged file changes nothing.
-std::optional<float> ReadFiniteFloat(const TZelSonTag* ATag)
-{
-    const double value = StrToFloatAnySep(ATag->Value());
-    if (!std::isfinite(value) || std::fabs(value) > double(FLT_MAX))
-        return std::nullopt;
-    return float(value);
-}
-
-bool ReadBool(const TZelSonTag* ATag)
-{
-    if (const auto value = TryStrToBoolSon(ATag->Value()))
-        return *value;
-    throw EGR32_ZelException(QStringLiteral("'%1' is not a valid boolean value").arg(ATag->Value()));
-}
-
 } // namespace
 
 const QString TGR32_Gradient::SonRootName = QStringLiteral("Gradient");
-
-// Switches the gradient's notifications off for a scope and back to what they were, also when an exception leaves
-// the scope. Nothing is fired on the way out.
-class TGR32_Gradient::TSuspendRebuild
-{
-public:
-    explicit TSuspendRebuild(TGR32_Gradient& AGradient) : FGradient(AGradient), FWasEnabled(AGradient.FRebuildEnable)
-    {
-        AGradient.FRebuildEnable = false;
-    }
-    TSuspendRebuild(const TSuspendRebuild&) = delete;
-    TSuspendRebuild& operator=(const TSuspendRebuild&) = delete;
-    ~TSuspendRebuild() { FGradient.FRebuildEnable = FWasEnabled; }
-
-private:
-    TGR32_Gradient& FGradient;
-    bool FWasEnabled;
-};
 
 TGR32_Gradient::TGR32_Gradient(TGR32_History* AHistory) : FHistory(AHistory) {}
 
@@ -243,30 +210,22 @@ void TGR32_Gradient::ChangeColors(const std::vector<TColor32>& AValue)
 
 void TGR32_Gradient::ChangeStyle(TGR32_GradientStyle AValue)
 {
-    Record(StyleName, int64_t(AValue), int64_t(FStyle));
-    FStyle = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FStyle, AValue, StyleName);
 }
 
 void TGR32_Gradient::ChangeShift(float AValue)
 {
-    Record(ShiftName, AValue, FShift);
-    FShift = AValue;
-    DoOnRebuild();
+    RecordChange(FShift, AValue, ShiftName);
 }
 
 void TGR32_Gradient::ChangeAngle(float AValue)
 {
-    Record(AngleName, AValue, FAngle);
-    FAngle = AValue;
-    DoOnRebuild();
+    RecordChange(FAngle, AValue, AngleName);
 }
 
 void TGR32_Gradient::ChangeReverse(bool AValue)
 {
-    Record(ReverseName, AValue, FReverse);
-    FReverse = AValue;
-    DoOnRebuild();
+    RecordChange(FReverse, AValue, ReverseName);
 }
 
 void TGR32_Gradient::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget, TGR32_HistoryNoteMode AMode)
@@ -296,7 +255,7 @@ void TGR32_Gradient::Assign(const TGR32_HistoryObject* ASource)
         return;
     TGR32_HistoryChange change(FHistory);
     {
-        TSuspendRebuild suspend(*this);
+        TGR32_SuspendRebuild suspend(*this);
         SetStyle(source->FStyle);
         SetColors(source->FColors);
         SetShift(source->FShift);
@@ -509,7 +468,7 @@ void TGR32_Gradient::LoadSonTags(TZelSonTag* AParent)
     }
     TGR32_HistoryChange change(FHistory);
     {
-        TSuspendRebuild suspend(*this);
+        TGR32_SuspendRebuild suspend(*this);
         if (colors)
             SetColors(*colors);
         if (style)

@@ -93,7 +93,7 @@ public:
     // Same name, the same stops in the same order, same style, shift, angle and reverse flag. False for null.
     bool IsEqualTo(const TGR32_Gradient* AGradient) const;
     // Fires OnRebuild when RebuildEnable is on and a handler is set.
-    void DoOnRebuild();
+    void DoOnRebuild() override;
 
     // Draws the gradient into ADest over ARect (clipped to ADest), replacing the pixels there (alpha included).
     // Nothing for an empty rectangle or when there are no stops; a single stop fills the rectangle with its colour.
@@ -142,9 +142,7 @@ protected:
     virtual void SaveSonTagsUnknown(TZelSonTag* AParent) const;
 
 private:
-    class TSuspendRebuild;
-
-    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld);
+    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld) override;
     void HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget, TGR32_HistoryNoteMode AMode);
 
     TGR32_History* FHistory;

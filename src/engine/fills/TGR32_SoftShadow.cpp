@@ -6,6 +6,7 @@
 #include "TGR32_HistoryChange.h"
 #include "TGR32_HistoryEvent.h"
 #include "TGR32_HistoryNote.h"
+#include "TGR32_SuspendRebuild.h"
 #include "TZelSonTag.h"
 #include "ZelValues.h"
 
@@ -21,42 +22,7 @@ const QString LengthName = QStringLiteral("Length");
 const QString SmoothName = QStringLiteral("Smooth");
 const QString ColorName = QStringLiteral("Color");
 
-// Readers of one tag's value: text that is no number raises, so that a damaged file changes nothing. A number that
-// is no finite 32-bit float is skipped.
-std::optional<float> ReadFiniteFloat(const TZelSonTag* ATag)
-{
-    const double value = StrToFloatAnySep(ATag->Value());
-    if (!std::isfinite(value) || std::fabs(value) > double(FLT_MAX))
-        return std::nullopt;
-    return float(value);
-}
-
-bool ReadBool(const TZelSonTag* ATag)
-{
-    if (const auto value = TryStrToBoolSon(ATag->Value()))
-        return *value;
-    throw EGR32_ZelException(QStringLiteral("'%1' is not a valid boolean value").arg(ATag->Value()));
-}
-
 } // namespace
-
-// Switches the shadow's notifications off for a scope and back to what they were, also when an exception leaves
-// the scope. Nothing is fired on the way out.
-class TGR32_SoftShadow::TSuspendRebuild
-{
-public:
-    explicit TSuspendRebuild(TGR32_SoftShadow& AShadow) : FShadow(AShadow), FWasEnabled(AShadow.FRebuildEnable)
-    {
-        AShadow.FRebuildEnable = false;
-    }
-    TSuspendRebuild(const TSuspendRebuild&) = delete;
-    TSuspendRebuild& operator=(const TSuspendRebuild&) = delete;
-    ~TSuspendRebuild() { FShadow.FRebuildEnable = FWasEnabled; }
-
-private:
-    TGR32_SoftShadow& FShadow;
-    bool FWasEnabled;
-};
 
 TGR32_SoftShadow::TGR32_SoftShadow(TGR32_History* AHistory) : FHistory(AHistory) {}
 
@@ -106,37 +72,27 @@ void TGR32_SoftShadow::Record(const QString& AProperty, const TGR32_HistoryValue
 
 void TGR32_SoftShadow::ChangeEnable(bool AValue)
 {
-    Record(EnableName, AValue, FEnable);
-    FEnable = AValue;
-    DoOnRebuild();
+    RecordChange(FEnable, AValue, EnableName);
 }
 
 void TGR32_SoftShadow::ChangeAngle(float AValue)
 {
-    Record(AngleName, AValue, FAngle);
-    FAngle = AValue;
-    DoOnRebuild();
+    RecordChange(FAngle, AValue, AngleName);
 }
 
 void TGR32_SoftShadow::ChangeLength(float AValue)
 {
-    Record(LengthName, AValue, FLength);
-    FLength = AValue;
-    DoOnRebuild();
+    RecordChange(FLength, AValue, LengthName);
 }
 
 void TGR32_SoftShadow::ChangeSmooth(float AValue)
 {
-    Record(SmoothName, AValue, FSmooth);
-    FSmooth = AValue;
-    DoOnRebuild();
+    RecordChange(FSmooth, AValue, SmoothName);
 }
 
 void TGR32_SoftShadow::ChangeColor(TColor32 AValue)
 {
-    Record(ColorName, int64_t(AValue), int64_t(FColor));
-    FColor = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FColor, AValue, ColorName);
 }
 
 void TGR32_SoftShadow::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget,
@@ -165,7 +121,7 @@ void TGR32_SoftShadow::Assign(const TGR32_HistoryObject* ASource)
         return;
     TGR32_HistoryChange change(FHistory);
     {
-        TSuspendRebuild suspend(*this);
+        TGR32_SuspendRebuild suspend(*this);
         SetEnable(source->FEnable);
         SetAngle(source->FAngle);
         SetLength(source->FLength);
@@ -224,7 +180,7 @@ void TGR32_SoftShadow::LoadSonTags(TZelSonTag* AParent)
     }
     TGR32_HistoryChange change(FHistory);
     {
-        TSuspendRebuild suspend(*this);
+        TGR32_SuspendRebuild suspend(*this);
         if (enable)
             SetEnable(*enable);
         if (angle)

@@ -64,7 +64,7 @@ public:
     static bool isEqualTo(const TGR32_SoftShadow* A, const TGR32_SoftShadow* B);
     bool isEqualTo(const TGR32_SoftShadow* AShadow) const { return isEqualTo(this, AShadow); }
     // Fires OnRebuild when RebuildEnable is on and a handler is set.
-    void DoOnRebuild();
+    void DoOnRebuild() override;
 
     // When enabled, gives ABitmap its shadow (DrawShadow with these settings).
     void Draw(TBitmap32& ABitmap, bool ASaveProportions) const;
@@ -88,9 +88,7 @@ protected:
     virtual void SaveSonTagsUnknown(TZelSonTag* AParent) const;
 
 private:
-    class TSuspendRebuild;
-
-    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld);
+    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld) override;
     void HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget, TGR32_HistoryNoteMode AMode);
 
     TGR32_History* FHistory;

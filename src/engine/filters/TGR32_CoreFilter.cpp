@@ -140,18 +140,14 @@ void TGR32_CoreFilter::SetCaption(const QString& AValue)
 {
     if (AValue == FCaption)
         return;
-    Record(CaptionName, AValue, FCaption);
-    FCaption = AValue;
-    DoOnRebuild();
+    RecordChange(FCaption, AValue, CaptionName);
 }
 
 void TGR32_CoreFilter::SetEnable(bool AValue)
 {
     if (AValue == FEnable)
         return;
-    Record(EnableName, AValue, FEnable);
-    FEnable = AValue;
-    DoOnRebuild();
+    RecordChange(FEnable, AValue, EnableName);
 }
 
 void TGR32_CoreFilter::Delete()

@@ -71,7 +71,7 @@ public:
 
     void Changing();
     void Changed();
-    void DoOnRebuild();
+    void DoOnRebuild() override;
 
     // "Caption", "Enable", then the class's own tags (SaveSonTagsUnknown). Reading passes every other tag to
     // LoadSonTagsUnknown, which reads the class's own tags through the setters.
@@ -106,18 +106,8 @@ protected:
     // 0..255.
     static int Clamp255(int64_t AValue) { return AValue < 0 ? 0 : AValue > 255 ? 255 : int(AValue); }
     // One history step with this filter as target: key "<history name>.<AProperty>".
-    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld);
+    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld) override;
 
-    // The setter pattern for the classes' own properties.
-    template <class T, class V>
-    void ChangeProperty(T& AField, T AValue, const QString& AProperty)
-    {
-        if (AField == AValue)
-            return;
-        Record(AProperty, V(AValue), V(AField));
-        AField = AValue;
-        DoOnRebuild();
-    }
     // Restores AField from ANote when the key is there (integers are recorded as 64-bit values).
     template <class T>
     void RestoreInt(const TGR32_HistoryNote& ANote, const QString& AProperty, T& AField) const

@@ -1,5 +1,6 @@
 #include "TGR32_FilterCollection.h"
 
+#include "TGR32_ChangeKeys.h"
 #include "TGR32_CoreFilter.h"
 #include "TGR32_History.h"
 #include "TGR32_HistoryChange.h"
@@ -53,7 +54,7 @@ void TGR32_FilterCollection::Add(TGR32_CoreFilter* AFilter)
     AFilter->FFilterCollection = this;
     if (!AFilter->OnRebuild())
         AFilter->SetOnRebuild([this](TGR32_CoreFilter* ASender) { FilterRebuild(ASender); });
-    Rebuild(QStringLiteral("FilterCollection.Add"));
+    Rebuild(TGR32_ChangeKey::FilterCollectionAdd);
 }
 
 void TGR32_FilterCollection::Remove(TGR32_CoreFilter* AFilter)
@@ -63,13 +64,13 @@ void TGR32_FilterCollection::Remove(TGR32_CoreFilter* AFilter)
         return;
     FFilters.erase(it);
     AFilter->FFilterCollection = nullptr;
-    Rebuild(QStringLiteral("FilterCollection.Remove"));
+    Rebuild(TGR32_ChangeKey::FilterCollectionRemove);
 }
 
 void TGR32_FilterCollection::FilterRebuild(TGR32_CoreFilter* ASender)
 {
     if (ASender)
-        Rebuild(QStringLiteral("FilterCollection.FilterRebuild"));
+        Rebuild(TGR32_ChangeKey::FilterCollectionFilterRebuild);
 }
 
 void TGR32_FilterCollection::Rebuild(const QString& AKey)

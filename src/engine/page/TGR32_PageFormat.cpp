@@ -4,6 +4,7 @@
 #include "TGR32_HistoryChange.h"
 #include "TGR32_HistoryEvent.h"
 #include "TGR32_HistoryNote.h"
+#include "TGR32_SuspendRebuild.h"
 #include "TZelSonTag.h"
 #include "ZelValues.h"
 
@@ -41,15 +42,6 @@ int ClampPixels(float AValue)
 int ClampToInt(int64_t AValue)
 {
     return int(std::clamp<int64_t>(AValue, INT_MIN, INT_MAX));
-}
-
-// A float of a tag: raises on text that is no number; empty when the number is no finite 32-bit float.
-std::optional<float> ReadFiniteFloat(const TZelSonTag* ATag)
-{
-    const double value = StrToFloatAnySep(ATag->Value());
-    if (!std::isfinite(value) || std::fabs(value) > double(FLT_MAX))
-        return std::nullopt;
-    return float(value);
 }
 
 } // namespace
@@ -102,37 +94,27 @@ void TGR32_PageFormat::Record(const QString& AProperty, const TGR32_HistoryValue
 
 void TGR32_PageFormat::ChangeWidth(float AValue)
 {
-    Record(WidthName, AValue, FWidth);
-    FWidth = AValue;
-    DoOnRebuild();
+    RecordChange(FWidth, AValue, WidthName);
 }
 
 void TGR32_PageFormat::ChangeHeight(float AValue)
 {
-    Record(HeightName, AValue, FHeight);
-    FHeight = AValue;
-    DoOnRebuild();
+    RecordChange(FHeight, AValue, HeightName);
 }
 
 void TGR32_PageFormat::ChangeUnits(TGR32_PageFormatUnits AValue)
 {
-    Record(UnitsName, int64_t(AValue), int64_t(FUnits));
-    FUnits = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FUnits, AValue, UnitsName);
 }
 
 void TGR32_PageFormat::ChangeQuality(float AValue)
 {
-    Record(QualityName, AValue, FQuality);
-    FQuality = AValue;
-    DoOnRebuild();
+    RecordChange(FQuality, AValue, QualityName);
 }
 
 void TGR32_PageFormat::ChangeOrientation(TGR32_PageFormatOrientation AValue)
 {
-    Record(OrientationName, int64_t(AValue), int64_t(FOrientation));
-    FOrientation = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FOrientation, AValue, OrientationName);
 }
 
 void TGR32_PageFormat::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget,
@@ -160,7 +142,7 @@ void TGR32_PageFormat::Assign(const TGR32_HistoryObject* ASource)
     if (const auto* source = dynamic_cast<const TGR32_PageFormat*>(ASource)) {
         TGR32_HistoryChange change(FHistory);
         {
-            TSuspendRebuild suspend(*this);
+            TGR32_SuspendRebuild suspend(*this);
             SetWidth(source->FWidth);
             SetHeight(source->FHeight);
             SetUnits(source->FUnits);
@@ -233,7 +215,7 @@ QSize TGR32_PageFormat::ScreenSize()
 void TGR32_PageFormat::LoadSonTags(TZelSonTag* AParent)
 {
     {
-        TSuspendRebuild suspend(*this);
+        TGR32_SuspendRebuild suspend(*this);
         for (TZelSonTag* tag = AParent ? AParent->FirstTag() : nullptr; tag; tag = tag->Next()) {
             const QString& name = tag->Name();
             // Guards against damaged or hostile files: a size that is no finite number, or a resolution that is

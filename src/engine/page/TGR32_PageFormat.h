@@ -36,24 +36,6 @@ public:
     // so that nobody allocates a bitmap from an absurd or hostile size.
     static constexpr int MaxPixelSize = 30000;
 
-    // Switches a format's notifications off for a scope and back to what they were, also when an exception leaves
-    // the scope. Nothing is fired on the way out.
-    class TSuspendRebuild
-    {
-    public:
-        explicit TSuspendRebuild(TGR32_PageFormat& AFormat) : FFormat(AFormat), FWasEnabled(AFormat.RebuildEnable())
-        {
-            AFormat.SetRebuildEnable(false);
-        }
-        TSuspendRebuild(const TSuspendRebuild&) = delete;
-        TSuspendRebuild& operator=(const TSuspendRebuild&) = delete;
-        ~TSuspendRebuild() { FFormat.SetRebuildEnable(FWasEnabled); }
-
-    private:
-        TGR32_PageFormat& FFormat;
-        bool FWasEnabled;
-    };
-
     explicit TGR32_PageFormat(TGR32_History* AHistory = nullptr);
     TGR32_PageFormat(const TGR32_PageFormat&) = delete;
     TGR32_PageFormat& operator=(const TGR32_PageFormat&) = delete;
@@ -83,7 +65,7 @@ public:
     virtual void Assign(const TGR32_HistoryObject* ASource);
     bool isEqual(const TGR32_PageFormat& AOther) const;
     // Fires OnRebuild when RebuildEnable is on and a handler is set.
-    void DoOnRebuild();
+    void DoOnRebuild() override;
 
     // The size in whole pixels at the format's resolution (or at AQuality when that is above 0), exchanged for
     // pfoPortrait; each side clamped to 0..MaxPixelSize.
@@ -120,7 +102,7 @@ protected:
     virtual void SaveSonTagsUnknown(TZelSonTag* AParent) const;
 
 private:
-    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld);
+    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld) override;
     void HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget, TGR32_HistoryNoteMode AMode);
 
     TGR32_History* FHistory;

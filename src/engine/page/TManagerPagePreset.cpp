@@ -2,6 +2,7 @@
 
 #include "EGR32_ZelException.h"
 #include "TGR32_PageFormat.h"
+#include "TGR32_SuspendRebuild.h"
 #include "TManagerOrientationPreset.h"
 #include "TManagerPreset.h"
 #include "TManagerQualityPreset.h"
@@ -61,7 +62,7 @@ void TManagerPagePreset::ReadPageFormat(TGR32_PageFormat& AFormat) const
         if (item->Caption() == FOrientation)
             orientation = item.get();
 
-    TGR32_PageFormat::TSuspendRebuild suspend(AFormat);
+    TGR32_SuspendRebuild suspend(AFormat);
     if (width)
         AFormat.SetWidth(*width);
     if (height)

@@ -86,7 +86,7 @@ public:
     bool RebuildEnable() const { return FRebuildEnable; }
     void SetRebuildEnable(bool AValue) { FRebuildEnable = AValue; }
     void SetOnRebuild(TOnRebuild AHandler) { FOnRebuild = std::move(AHandler); }
-    void DoOnRebuild();
+    void DoOnRebuild() override;
 
     // Background loading (picture-loading threads) marks the bitmaps it works on.
     bool LoadByThread = false;

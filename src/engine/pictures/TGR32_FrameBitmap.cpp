@@ -124,9 +124,7 @@ void TGR32_FrameBitmap::SetTypes(TGR32_FrameBitmapType AValue)
 
 void TGR32_FrameBitmap::ChangeTypes(TGR32_FrameBitmapType AValue)
 {
-    Record(KTypes, int64_t(AValue), int64_t(FTypes));
-    FTypes = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FTypes, AValue, KTypes);
 }
 
 void TGR32_FrameBitmap::SetEnable(bool AValue)
@@ -137,9 +135,7 @@ void TGR32_FrameBitmap::SetEnable(bool AValue)
 
 void TGR32_FrameBitmap::ChangeEnable(bool AValue)
 {
-    Record(KEnable, AValue, FEnable);
-    FEnable = AValue;
-    DoOnRebuild();
+    RecordChange(FEnable, AValue, KEnable);
 }
 
 void TGR32_FrameBitmap::SetRect(const TFloatRect& AValue)
@@ -170,9 +166,7 @@ void TGR32_FrameBitmap::SetSize(float AValue)
 
 void TGR32_FrameBitmap::ChangeSize(float AValue)
 {
-    Record(KSize, AValue, FSize);
-    FSize = AValue;
-    DoOnRebuild();
+    RecordChange(FSize, AValue, KSize);
 }
 
 void TGR32_FrameBitmap::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget,

@@ -80,7 +80,7 @@ public:
     bool RebuildEnable() const { return FRebuildEnable; }
     void SetRebuildEnable(bool AValue) { FRebuildEnable = AValue; }
     void SetOnRebuild(TOnRebuild AHandler) { FOnRebuild = std::move(AHandler); }
-    void DoOnRebuild();
+    void DoOnRebuild() override;
 
     // The resampler of output-quality drawing (the photo fitted into the frame), set from the editor settings.
     static void SetOutputResampler(const QString& AResampler, TPixelAccessMode APixelAccess, const QString& AKernel);
@@ -95,7 +95,7 @@ protected:
 
 private:
     void HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget, TGR32_HistoryNoteMode AMode);
-    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld);
+    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld) override;
     void DrawFull(TBitmap32& AImage) const;
     void DrawExt(TBitmap32& AImage) const;
     // The relative resource folder of the frame file, as the prefix of the pictures' stored names.

@@ -33,7 +33,7 @@ public:
     bool RebuildEnable() const { return FRebuildEnable; }
     void SetRebuildEnable(bool AValue) { FRebuildEnable = AValue; }
     void SetOnRebuild(TOnRebuild AValue) { FOnRebuild = std::move(AValue); }
-    void DoOnRebuild();
+    void DoOnRebuild() override;
 
     void Assign(const TGR32_Curve* ASource);
     void Clear();

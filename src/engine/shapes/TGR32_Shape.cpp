@@ -29,11 +29,8 @@ const QString ContureEnableName = QStringLiteral("ContureEnable");
 const QString ContureTypeName = QStringLiteral("ContureType");
 const QString ContureLengthName = QStringLiteral("ContureLength");
 const QString ContureColorName = QStringLiteral("ContureColor");
-
-int RoundInt(double AValue)
-{
-    return int(std::clamp<int64_t>(RoundHalfEven(AValue), -1000000, 1000000));
-}
+// Pixel coordinates of a shape are kept within this: a file may scale a shape to any size.
+constexpr int64_t CoordinateLimit = 1000000;
 
 struct TVec {
     double X = 0;
@@ -207,9 +204,7 @@ void TGR32_Shape::SetCoreAngle(float AValue)
 
 void TGR32_Shape::ChangeCoreAngle(float AValue)
 {
-    Record(CoreAngleName, AValue, FCoreAngle);
-    FCoreAngle = AValue;
-    DoOnRebuild();
+    RecordChange(FCoreAngle, AValue, CoreAngleName);
 }
 
 void TGR32_Shape::SetFillMode(TGR32_ShapeFillMode AValue)
@@ -220,9 +215,7 @@ void TGR32_Shape::SetFillMode(TGR32_ShapeFillMode AValue)
 
 void TGR32_Shape::ChangeFillMode(TGR32_ShapeFillMode AValue)
 {
-    Record(FillModeName, int64_t(AValue), int64_t(FFillMode));
-    FFillMode = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FFillMode, AValue, FillModeName);
 }
 
 void TGR32_Shape::SetFillSolid(TColor32 AValue)
@@ -233,9 +226,7 @@ void TGR32_Shape::SetFillSolid(TColor32 AValue)
 
 void TGR32_Shape::ChangeFillSolid(TColor32 AValue)
 {
-    Record(FillSolidName, int64_t(AValue), int64_t(FFillSolid));
-    FFillSolid = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FFillSolid, AValue, FillSolidName);
 }
 
 void TGR32_Shape::SetContureEnable(bool AValue)
@@ -246,9 +237,7 @@ void TGR32_Shape::SetContureEnable(bool AValue)
 
 void TGR32_Shape::ChangeContureEnable(bool AValue)
 {
-    Record(ContureEnableName, AValue, FContureEnable);
-    FContureEnable = AValue;
-    DoOnRebuild();
+    RecordChange(FContureEnable, AValue, ContureEnableName);
 }
 
 void TGR32_Shape::SetContureType(TGR32_ShapeContureType AValue)
@@ -259,9 +248,7 @@ void TGR32_Shape::SetContureType(TGR32_ShapeContureType AValue)
 
 void TGR32_Shape::ChangeContureType(TGR32_ShapeContureType AValue)
 {
-    Record(ContureTypeName, int64_t(AValue), int64_t(FContureType));
-    FContureType = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FContureType, AValue, ContureTypeName);
 }
 
 void TGR32_Shape::SetContureLength(float AValue)
@@ -272,9 +259,7 @@ void TGR32_Shape::SetContureLength(float AValue)
 
 void TGR32_Shape::ChangeContureLength(float AValue)
 {
-    Record(ContureLengthName, AValue, FContureLength);
-    FContureLength = AValue;
-    DoOnRebuild();
+    RecordChange(FContureLength, AValue, ContureLengthName);
 }
 
 void TGR32_Shape::SetContureColor(TColor32 AValue)
@@ -285,9 +270,7 @@ void TGR32_Shape::SetContureColor(TColor32 AValue)
 
 void TGR32_Shape::ChangeContureColor(TColor32 AValue)
 {
-    Record(ContureColorName, int64_t(AValue), int64_t(FContureColor));
-    FContureColor = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FContureColor, AValue, ContureColorName);
 }
 
 void TGR32_Shape::RestoreShapeValues(const TGR32_HistoryNote& ANote)
@@ -469,7 +452,7 @@ void TGR32_Shape::BuildConture(float AW)
 bool TGR32_Shape::MakeFillPattern(const TBitmap32& ABuffer, const TFloatRect& ARect, QImage& APattern) const
 {
     const double w = std::fabs(double(ARect.Right) - ARect.Left), h = std::fabs(double(ARect.Bottom) - ARect.Top);
-    const int rw = RoundInt(w), rh = RoundInt(h);
+    const int rw = RoundIntClamped(w, CoordinateLimit), rh = RoundIntClamped(h, CoordinateLimit);
     if (FFillMode == sfmGradient) {
         // Guard: no pattern for a rectangle without pixels or beyond any sane bitmap size.
         if (rw < 1 || rh < 1 || rw > 30000 || rh > 30000)
@@ -477,8 +460,8 @@ bool TGR32_Shape::MakeFillPattern(const TBitmap32& ABuffer, const TFloatRect& AR
         TBitmap32 pattern;
         if (!pattern.SetSize(rw, rh))
             return false;
-        const QRect rect(RoundInt(std::min(ARect.Left, ARect.Right)), RoundInt(std::min(ARect.Top, ARect.Bottom)), rw,
-                         rh);
+        const QRect rect(RoundIntClamped(std::min(ARect.Left, ARect.Right), CoordinateLimit),
+                         RoundIntClamped(std::min(ARect.Top, ARect.Bottom), CoordinateLimit), rw, rh);
         FFillGradient->Draw(pattern, rect);
         APattern = pattern.Image();
         return true;
@@ -495,11 +478,11 @@ bool TGR32_Shape::MakeFillPattern(const TBitmap32& ABuffer, const TFloatRect& AR
         const double k = double(texture.Height()) / texture.Width();
         int tw = 0, th = 0;
         if (w >= h) {
-            th = RoundInt(FFillTextureScale * h / 100);
-            tw = RoundInt(th / k);
+            th = RoundIntClamped(FFillTextureScale * h / 100, CoordinateLimit);
+            tw = RoundIntClamped(th / k, CoordinateLimit);
         } else {
-            tw = RoundInt(FFillTextureScale * w / 100);
-            th = RoundInt(tw * k);
+            tw = RoundIntClamped(FFillTextureScale * w / 100, CoordinateLimit);
+            th = RoundIntClamped(tw * k, CoordinateLimit);
         }
         // Guard: a tile must have pixels and stay of a sane size.
         if (tw < 1 || th < 1 || tw > 30000 || th > 30000)

@@ -82,7 +82,7 @@ public:
     void SetContureColor(TColor32 AValue);
     void SetRebuildEnable(bool AValue) { FRebuildEnable = AValue; }
     void SetOnRebuild(TOnRebuild AValue) { FOnRebuild = std::move(AValue); }
-    void DoOnRebuild();
+    void DoOnRebuild() override;
 
     // Everything of another shape, as one history step: a new builder of the source builder's class assigned from
     // it, then the properties through the setters, the gradient and the texture.
@@ -120,7 +120,7 @@ protected:
     virtual void LoadSonTagsUnknown(TZelSonTag* ATag);
     virtual void SaveSonTagsUnknown(TZelSonTag* AParent) const;
 
-    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld);
+    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld) override;
     // Puts the shape's own values of a step back (builder through its setter, the rest straight into the fields).
     void RestoreShapeValues(const TGR32_HistoryNote& ANote);
     // Makes ABuilder current without recording (and adds it to the owned builders when it is not there).

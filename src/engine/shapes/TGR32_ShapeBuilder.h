@@ -48,7 +48,7 @@ public:
     bool RebuildEnable() const { return FRebuildEnable; }
     void SetRebuildEnable(bool AValue) { FRebuildEnable = AValue; }
     void SetOnRebuild(TOnRebuild AValue) { FOnRebuild = std::move(AValue); }
-    void DoOnRebuild();
+    void DoOnRebuild() override;
 
     // The parameters of a source of the same class, through the setters in one history step.
     virtual void Assign(const TGR32_ShapeBuilder* ASource);
@@ -63,7 +63,7 @@ protected:
     virtual void LoadSonTag(const TZelSonTag* ATag);
     // Puts the values of a step back (straight into the fields).
     virtual void RestoreValues(const TGR32_HistoryNote& ANote);
-    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld);
+    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld) override;
     QString BuilderKey(const QString& AProperty) const;
     // The box of the outline: |width| − 1 by |height| − 1.
     static void BuildBox(const TFloatRect& ARect, double& AW, double& AH);

@@ -36,18 +36,14 @@ void TGR32_StarShape::SetBeamCount(int AValue)
 {
     if (AValue == FBeamCount)
         return;
-    Record(BeamCountName, int64_t(AValue), int64_t(FBeamCount));
-    FBeamCount = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FBeamCount, AValue, BeamCountName);
 }
 
 void TGR32_StarShape::SetCenterSize(float AValue)
 {
     if (AValue == FCenterSize)
         return;
-    Record(CenterSizeName, AValue, FCenterSize);
-    FCenterSize = AValue;
-    DoOnRebuild();
+    RecordChange(FCenterSize, AValue, CenterSizeName);
 }
 
 void TGR32_StarShape::Assign(const TGR32_ShapeBuilder* ASource)
@@ -111,9 +107,7 @@ void TGR32_TriangleShape::SetTypes(TGR32_TriangleShapeType AValue)
 {
     if (AValue == FTriangleType)
         return;
-    Record(TypesName, int64_t(AValue), int64_t(FTriangleType));
-    FTriangleType = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FTriangleType, AValue, TypesName);
 }
 
 void TGR32_TriangleShape::Assign(const TGR32_ShapeBuilder* ASource)
@@ -188,18 +182,14 @@ void TGR32_RectangleShape::SetRounded(bool AValue)
 {
     if (AValue == FRounded)
         return;
-    Record(RoundedName, AValue, FRounded);
-    FRounded = AValue;
-    DoOnRebuild();
+    RecordChange(FRounded, AValue, RoundedName);
 }
 
 void TGR32_RectangleShape::SetRadius(float AValue)
 {
     if (AValue == FRadius)
         return;
-    Record(RadiusName, AValue, FRadius);
-    FRadius = AValue;
-    DoOnRebuild();
+    RecordChange(FRadius, AValue, RadiusName);
 }
 
 void TGR32_RectangleShape::Assign(const TGR32_ShapeBuilder* ASource)
@@ -319,18 +309,14 @@ void TGR32_ArrowShape::SetWidth(float AValue)
 {
     if (AValue == FWidth)
         return;
-    Record(WidthName, AValue, FWidth);
-    FWidth = AValue;
-    DoOnRebuild();
+    RecordChange(FWidth, AValue, WidthName);
 }
 
 void TGR32_ArrowShape::SetHeight(float AValue)
 {
     if (AValue == FHeight)
         return;
-    Record(HeightName, AValue, FHeight);
-    FHeight = AValue;
-    DoOnRebuild();
+    RecordChange(FHeight, AValue, HeightName);
 }
 
 void TGR32_ArrowShape::Assign(const TGR32_ShapeBuilder* ASource)

@@ -10,6 +10,7 @@
 #include "TGR32_HistoryEvent.h"
 #include "TGR32_HistoryNote.h"
 #include "TGR32_SoftShadow.h"
+#include "TGR32_SuspendRebuild.h"
 #include "TGR32_TextFonts.h"
 #include "TZelSonTag.h"
 #include "ZelValues.h"
@@ -47,24 +48,12 @@ const QString YName = QStringLiteral("Y");
 constexpr float MinFontHeight = 6;
 // Guard: no font is shaped larger than this many pixels, nor a pattern made larger than this on a side.
 constexpr int MaxPixelSize = 30000;
-
-int RoundInt(double AValue)
-{
-    if (!std::isfinite(AValue))
-        return 0;
-    return int(std::clamp<int64_t>(RoundHalfEven(AValue), -1000000000, 1000000000));
-}
+// Pixel positions derived from stored values are kept within this (a non-finite one reads as 0).
+constexpr int64_t CoordinateLimit = 1000000000;
 
 float ReadFloat(const TZelSonTag* ATag)
 {
     return float(StrToFloatAnySep(ATag->Value()));
-}
-
-bool ReadBool(const TZelSonTag* ATag)
-{
-    if (const auto value = TryStrToBoolSon(ATag->Value()))
-        return *value;
-    throw EGR32_ZelException(QStringLiteral("'%1' is not a valid boolean value").arg(ATag->Value()));
 }
 
 TFloatPoint ReadPoint(const TZelSonTag* ATag)
@@ -87,22 +76,6 @@ QTransform GlyphTransform(TFloatPoint AScale, TFloatPoint ASkew)
 }
 
 } // namespace
-
-class TGR32_Text::TSuspendRebuild
-{
-public:
-    explicit TSuspendRebuild(TGR32_Text& AText) : FText(AText), FWasEnabled(AText.FRebuildEnable)
-    {
-        AText.FRebuildEnable = false;
-    }
-    TSuspendRebuild(const TSuspendRebuild&) = delete;
-    TSuspendRebuild& operator=(const TSuspendRebuild&) = delete;
-    ~TSuspendRebuild() { FText.FRebuildEnable = FWasEnabled; }
-
-private:
-    TGR32_Text& FText;
-    bool FWasEnabled;
-};
 
 TGR32_Text::TGR32_Text(TGR32_History* AHistory)
     : FHistory(AHistory), FFontName(TGR32_TextFonts::DefaultFontName()),
@@ -155,9 +128,7 @@ void TGR32_Text::SetFontName(const QString& AValue)
 
 void TGR32_Text::ChangeFontName(const QString& AValue)
 {
-    Record(FontNameName, AValue, FFontName);
-    FFontName = AValue;
-    DoOnRebuild();
+    RecordChange(FFontName, AValue, FontNameName);
 }
 
 void TGR32_Text::SetFontHeight(float AValue)
@@ -182,9 +153,7 @@ void TGR32_Text::SetFontStyle(uint8_t AValue)
 
 void TGR32_Text::ChangeFontStyle(uint8_t AValue)
 {
-    Record(FontStyleName, int64_t(AValue), int64_t(FFontStyle));
-    FFontStyle = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FFontStyle, AValue, FontStyleName);
 }
 
 void TGR32_Text::SetFontScale(const TFloatPoint& AValue)
@@ -221,9 +190,7 @@ void TGR32_Text::SetCoreAngle(float AValue)
 
 void TGR32_Text::ChangeCoreAngle(float AValue)
 {
-    Record(CoreAngleName, AValue, FCoreAngle);
-    FCoreAngle = AValue;
-    DoOnRebuild();
+    RecordChange(FCoreAngle, AValue, CoreAngleName);
 }
 
 void TGR32_Text::SetCoreLineOffset(float AValue)
@@ -234,9 +201,7 @@ void TGR32_Text::SetCoreLineOffset(float AValue)
 
 void TGR32_Text::ChangeCoreLineOffset(float AValue)
 {
-    Record(CoreLineOffsetName, AValue, FCoreLineOffset);
-    FCoreLineOffset = AValue;
-    DoOnRebuild();
+    RecordChange(FCoreLineOffset, AValue, CoreLineOffsetName);
 }
 
 void TGR32_Text::SetCoreHAlign(TGR32_TextHAlign AValue)
@@ -247,9 +212,7 @@ void TGR32_Text::SetCoreHAlign(TGR32_TextHAlign AValue)
 
 void TGR32_Text::ChangeCoreHAlign(TGR32_TextHAlign AValue)
 {
-    Record(CoreHAlignName, int64_t(AValue), int64_t(FCoreHAlign));
-    FCoreHAlign = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FCoreHAlign, AValue, CoreHAlignName);
 }
 
 void TGR32_Text::SetCoreVAlign(TGR32_TextVAlign AValue)
@@ -260,9 +223,7 @@ void TGR32_Text::SetCoreVAlign(TGR32_TextVAlign AValue)
 
 void TGR32_Text::ChangeCoreVAlign(TGR32_TextVAlign AValue)
 {
-    Record(CoreVAlignName, int64_t(AValue), int64_t(FCoreVAlign));
-    FCoreVAlign = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FCoreVAlign, AValue, CoreVAlignName);
 }
 
 void TGR32_Text::SetFillMode(TGR32_TextFillMode AValue)
@@ -273,9 +234,7 @@ void TGR32_Text::SetFillMode(TGR32_TextFillMode AValue)
 
 void TGR32_Text::ChangeFillMode(TGR32_TextFillMode AValue)
 {
-    Record(FillModeName, int64_t(AValue), int64_t(FFillMode));
-    FFillMode = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FFillMode, AValue, FillModeName);
 }
 
 void TGR32_Text::SetFillSolid(TColor32 AValue)
@@ -286,9 +245,7 @@ void TGR32_Text::SetFillSolid(TColor32 AValue)
 
 void TGR32_Text::ChangeFillSolid(TColor32 AValue)
 {
-    Record(FillSolidName, int64_t(AValue), int64_t(FFillSolid));
-    FFillSolid = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FFillSolid, AValue, FillSolidName);
 }
 
 void TGR32_Text::SetContureEnable(bool AValue)
@@ -299,9 +256,7 @@ void TGR32_Text::SetContureEnable(bool AValue)
 
 void TGR32_Text::ChangeContureEnable(bool AValue)
 {
-    Record(ContureEnableName, AValue, FContureEnable);
-    FContureEnable = AValue;
-    DoOnRebuild();
+    RecordChange(FContureEnable, AValue, ContureEnableName);
 }
 
 void TGR32_Text::SetContureLength(float AValue)
@@ -312,9 +267,7 @@ void TGR32_Text::SetContureLength(float AValue)
 
 void TGR32_Text::ChangeContureLength(float AValue)
 {
-    Record(ContureLengthName, AValue, FContureLength);
-    FContureLength = AValue;
-    DoOnRebuild();
+    RecordChange(FContureLength, AValue, ContureLengthName);
 }
 
 void TGR32_Text::SetContureColor(TColor32 AValue)
@@ -325,9 +278,7 @@ void TGR32_Text::SetContureColor(TColor32 AValue)
 
 void TGR32_Text::ChangeContureColor(TColor32 AValue)
 {
-    Record(ContureColorName, int64_t(AValue), int64_t(FContureColor));
-    FContureColor = AValue;
-    DoOnRebuild();
+    RecordChange<int64_t>(FContureColor, AValue, ContureColorName);
 }
 
 QStringList TGR32_Text::SplitLines(const QString& AText)
@@ -351,8 +302,7 @@ void TGR32_Text::SetText(const QString& AValue)
 
 void TGR32_Text::ChangeText(const QString& AValue)
 {
-    Record(TextName, AValue, FText);
-    FText = AValue;
+    RecordValue(FText, AValue, TextName);
     if (AValue.trimmed().isEmpty())
         FStringList = QStringList{QStringLiteral(" ")};
     else
@@ -364,9 +314,7 @@ void TGR32_Text::SetCurve(float AValue)
 {
     if (AValue == FCurve)
         return;
-    Record(CurveName, AValue, FCurve);
-    FCurve = AValue;
-    DoOnRebuild();
+    RecordChange(FCurve, AValue, CurveName);
 }
 
 void TGR32_Text::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget, TGR32_HistoryNoteMode AMode)
@@ -425,7 +373,7 @@ void TGR32_Text::AssignStyle(const TGR32_Text* ASource)
         return;
     TGR32_HistoryChange change(FHistory);
     {
-        TSuspendRebuild suspend(*this);
+        TGR32_SuspendRebuild suspend(*this);
         SetFontName(ASource->FFontName);
         SetFontStyle(ASource->FFontStyle);
         SetFontSkew(ASource->FFontSkew);
@@ -458,7 +406,7 @@ void TGR32_Text::Assign(const TGR32_Text* ASource)
         return;
     TGR32_HistoryChange change(FHistory);
     {
-        TSuspendRebuild suspend(*this);
+        TGR32_SuspendRebuild suspend(*this);
         AssignStyle(ASource);
         SetFontHeight(ASource->FFontHeight);
         SetFontScale(ASource->FFontScale);
@@ -494,7 +442,7 @@ bool TGR32_Text::isEqualTo(const TGR32_Text* AText) const
 QFont TGR32_Text::MakeFont() const
 {
     QFont font(TGR32_TextFonts::ResolveFamily(FFontName));
-    font.setPixelSize(std::clamp(RoundInt(FFontHeight), 1, MaxPixelSize));
+    font.setPixelSize(std::clamp(RoundIntFiniteClamped(FFontHeight, CoordinateLimit), 1, MaxPixelSize));
     font.setBold(FFontStyle & tfsBold);
     font.setItalic(FFontStyle & tfsItalic);
     font.setUnderline(FFontStyle & tfsUnderline);
@@ -595,11 +543,11 @@ QSize TGR32_Text::TextureTileSize(QSize ABuffer, QSize ATexture, float ATextureS
     const double k = double(ATexture.height()) / ATexture.width();
     int w = 0, h = 0;
     if (ABuffer.width() < ABuffer.height()) {
-        w = RoundInt(double(ATextureScale) * ABuffer.width() / 100);
-        h = RoundInt(w * k);
+        w = RoundIntFiniteClamped(double(ATextureScale) * ABuffer.width() / 100, CoordinateLimit);
+        h = RoundIntFiniteClamped(w * k, CoordinateLimit);
     } else {
-        h = RoundInt(double(ABuffer.height()) / 100 * ATextureScale);
-        w = RoundInt(h / k);
+        h = RoundIntFiniteClamped(double(ABuffer.height()) / 100 * ATextureScale, CoordinateLimit);
+        w = RoundIntFiniteClamped(h / k, CoordinateLimit);
     }
     return QSize(w, h);
 }
@@ -711,7 +659,8 @@ void TGR32_Text::DrawImage(TBitmap32& AImage, bool ASaveProportions)
     float w = 0, h = 0, fw = 0, fh = 0;
     CallSize(w, h, true);
     FullSize(fw, fh, true);
-    const int iw = std::clamp(RoundInt(fw), 1, MaxPixelSize), ih = std::clamp(RoundInt(fh), 1, MaxPixelSize);
+    const int iw = std::clamp(RoundIntFiniteClamped(fw, CoordinateLimit), 1, MaxPixelSize),
+              ih = std::clamp(RoundIntFiniteClamped(fh, CoordinateLimit), 1, MaxPixelSize);
     // Transparent in the colour of the outermost paint, so that anti-aliased edges do not fringe.
     const TColor32 clear = (FContureEnable ? FContureColor : FFillSolid) & 0x00FFFFFF;
     if (!AImage.SetSize(iw, ih, clear))
@@ -782,10 +731,11 @@ TFloatRect TGR32_Text::AdaptiveRect(const TFloatRect& ARect, bool AProp)
     CallSize(fw, fh, true);
     if (fh <= 0)
         return ARect;
-    const int bw = std::abs(RoundInt(double(ARect.Right) - ARect.Left));
-    const int bh = std::abs(RoundInt(double(ARect.Bottom) - ARect.Top));
+    const int bw = std::abs(RoundIntFiniteClamped(double(ARect.Right) - ARect.Left, CoordinateLimit));
+    const int bh = std::abs(RoundIntFiniteClamped(double(ARect.Bottom) - ARect.Top, CoordinateLimit));
     auto agrees = [bw, bh](float AW, float AH) {
-        return std::abs(RoundInt(AW) - bw) <= 1 && std::abs(RoundInt(AH) - bh) <= 1;
+        return std::abs(RoundIntFiniteClamped(AW, CoordinateLimit) - bw) <= 1 &&
+               std::abs(RoundIntFiniteClamped(AH, CoordinateLimit) - bh) <= 1;
     };
     if (agrees(fw, fh) || FStringList.isEmpty())
         return ARect;
@@ -804,7 +754,9 @@ TFloatRect TGR32_Text::AdaptiveRect(const TFloatRect& ARect, bool AProp)
                 FFontScale = {float(bw) / w, float(bh) / h};
         }
         CallSize(w, h, true);
-        return agrees(w, h) ? ARect : centred(float(RoundInt(w)), float(RoundInt(h)));
+        return agrees(w, h) ? ARect
+                            : centred(float(RoundIntFiniteClamped(w, CoordinateLimit)),
+                                      float(RoundIntFiniteClamped(h, CoordinateLimit)));
     }
     FFontHeight = 1;
     float w = 0, h = 0;
@@ -852,7 +804,7 @@ void TGR32_Text::LoadSonTags(TZelSonTag* AParent)
 {
     FreeShadow();
     {
-        TSuspendRebuild suspend(*this);
+        TGR32_SuspendRebuild suspend(*this);
         for (TZelSonTag* tag = AParent ? AParent->FirstTag() : nullptr; tag; tag = tag->Next()) {
             const QString& name = tag->Name();
             if (name == FontNameName) {

@@ -114,7 +114,7 @@ public:
     void SetCurve(float AValue);
     void SetRebuildEnable(bool AValue) { FRebuildEnable = AValue; }
     void SetOnRebuild(TOnRebuild AValue) { FOnRebuild = std::move(AValue); }
-    void DoOnRebuild();
+    void DoOnRebuild() override;
 
     // The shadow settings: made (disabled, with this text's history) when missing, or dropped.
     TGR32_SoftShadow* CreateShadow();
@@ -190,9 +190,8 @@ private:
         QPainterPath Path;
         QRectF Box; // relative to the pen origin
     };
-    class TSuspendRebuild;
 
-    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld);
+    void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld) override;
     void Record2(const QString& AProperty, const TFloatPoint& ANew, const TFloatPoint& AOld);
     void HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObject*& ATarget, TGR32_HistoryNoteMode AMode);
     static QStringList SplitLines(const QString& AText);
