@@ -597,6 +597,18 @@ TEST_F(ProjectContainer, FilesPastTheBoundsAreRefusedAsDamagedOrTooLarge)
                          for (int i = 0; i < TGR32_CorePage::MaxLayers; ++i)
                              layers->CreateTag(layerClass);
                      })});
+    cases.push_back({"a filter list of a thousand filters", WithDocument(QStringLiteral("filters"), [](TZelSonTag* ARoot) {
+                         TZelSonTag* filters = FindTag(ARoot, QStringLiteral("Filters"));
+                         ASSERT_NE(filters, nullptr);
+                         for (int i = 0; i < 1000; ++i)
+                             filters->CreateTag(QStringLiteral("TGR32_NegativeFilter"));
+                     })});
+    cases.push_back({"a shape contour a thousand times its size",
+                     WithDocument(QStringLiteral("contour"), [](TZelSonTag* ARoot) {
+                         TZelSonTag* length = FindTag(ARoot, QStringLiteral("ContureLength"));
+                         ASSERT_NE(length, nullptr);
+                         length->SetValue(QStringLiteral("100000"));
+                     })});
     cases.push_back({"one photo copied 20,000 times", Repacked(QStringLiteral("dups"), [](const QString& AFolder) {
                          QByteArray noise(1 << 20, Qt::Uninitialized);
                          for (qsizetype i = 0; i < noise.size(); ++i)

@@ -1,5 +1,6 @@
 #include "TCliApp.h"
 
+#include "EGR32_ZelTooLarge.h"
 #include "TCliFilterCommand.h"
 #include "TCliIO.h"
 #include "TCliImageCommand.h"
@@ -90,6 +91,8 @@ int TCliApp::Run(const QStringList& AArgs)
         return Dispatch(AArgs);
     } catch (const std::bad_alloc&) {
         return TCliIO::Fail(cliBadInput, QStringLiteral("the input is damaged or too large: out of memory"));
+    } catch (const EGR32_ZelTooLarge& e) {
+        return TCliIO::Fail(cliBadInput, QStringLiteral("the input is ") + e.Message());
     }
 }
 

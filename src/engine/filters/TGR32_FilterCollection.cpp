@@ -1,5 +1,6 @@
 #include "TGR32_FilterCollection.h"
 
+#include "EGR32_ZelTooLarge.h"
 #include "TGR32_ChangeKeys.h"
 #include "TGR32_CoreFilter.h"
 #include "TGR32_History.h"
@@ -117,7 +118,12 @@ bool TGR32_FilterCollection::LoadSon(const QString& AName, bool AClear)
     TZelSon son;
     if (!son.LoadFrom(AName) || son.Root()->Name() != ClassName())
         return false;
-    LoadSonTags(son.Root());
+    try {
+        LoadSonTags(son.Root());
+    } catch (const EGR32_ZelTooLarge&) {
+        Clear();
+        return false;
+    }
     return true;
 }
 
@@ -131,6 +137,8 @@ bool TGR32_FilterCollection::SaveSon(const QString& AName) const
 
 void TGR32_FilterCollection::LoadSonTags(TZelSonTag* AParent)
 {
+    if (AParent)
+        EGR32_ZelTooLarge::Check(AParent->Tags().size(), size_t(0), size_t(MaxFilters), "the filter count of a list");
     for (TZelSonTag* tag = AParent ? AParent->FirstTag() : nullptr; tag; tag = tag->Next()) {
         if (TGR32_CoreFilter* filter = TGR32_CoreFilter::CreateByName(tag->Name(), this))
             filter->LoadSonTags(tag);

@@ -27,6 +27,9 @@ class TGR32_FilterCollection : public TGR32_HistoryObject
 {
 public:
     using TOnRebuild = std::function<void(const QString& AKey)>;
+    // Most filters one list read from a file may hold (each runs over the whole picture); more is damaged or too
+    // large.
+    static constexpr int MaxFilters = 200;
     using TOnNotify = std::function<void()>;
 
     explicit TGR32_FilterCollection(TGR32_History* AHistory = nullptr);

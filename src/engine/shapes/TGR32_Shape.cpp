@@ -1,5 +1,6 @@
 #include "TGR32_Shape.h"
 
+#include "EGR32_ZelTooLarge.h"
 #include "TBitmap32.h"
 #include "TGR32_Bitmap.h"
 #include "TGR32_Gradient.h"
@@ -593,8 +594,10 @@ void TGR32_Shape::LoadSonTags(TZelSonTag* AParent)
                 SetContureType(TGR32_ShapeContureType(v));
         } else if (name == ContureLengthName) {
             const double v = tag->AsFloat(FContureLength);
-            if (std::isfinite(v))
+            if (std::isfinite(v)) {
+                EGR32_ZelTooLarge::Check(v, -MaxContureLength, MaxContureLength, "a shape contour's width");
                 SetContureLength(float(v));
+            }
         } else if (name == ContureColorName) {
             SetContureColor(tag->AsColor(FContureColor));
         } else {

@@ -41,6 +41,9 @@ class TGR32_Shape : public TGR32_HistoryObject
 {
 public:
     using TOnRebuild = std::function<void(TGR32_Shape* ASender)>;
+    // The widest contour a file may set, in hundredths of the outline's (width + 2 height): wider than the shape
+    // itself is already past any drawing; the grown outline and its raster grow with it.
+    static constexpr double MaxContureLength = 100;
 
     explicit TGR32_Shape(TGR32_History* AHistory = nullptr);
     TGR32_Shape(const TGR32_Shape&) = delete;
