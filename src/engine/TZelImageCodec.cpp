@@ -5,6 +5,7 @@
 #include "TZelImageHeif.h"
 #include "TZelImageJp2.h"
 #include "TZelImageJpeg.h"
+#include "TZelImagePng.h"
 #include "TZelImageTga.h"
 
 #include <QBuffer>
@@ -212,7 +213,7 @@ bool PngChunksFit(const uint8_t* AData, size_t ASize, bool AHeaderOnly, QString&
     return true;
 }
 
-enum TDecodeKind { dkJpeg, dkJp2, dkHeif, dkTga, dkQt };
+enum TDecodeKind { dkJpeg, dkPng, dkJp2, dkHeif, dkTga, dkQt };
 
 // The signature of a picture format read through Qt (PNG, GIF, BMP, TIFF, WebP).
 bool HasQtSignature(const uint8_t* AData, size_t ASize)
@@ -228,6 +229,8 @@ TDecodeKind DecodeKindOf(const uint8_t* AData, size_t ASize, const QString& ASuf
 {
     if (TZelImageJpeg::IsJpeg(AData, ASize))
         return dkJpeg;
+    if (TZelImagePng::IsPng(AData, ASize))
+        return dkPng;
     if (TZelImageJp2::IsJp2(AData, ASize))
         return dkJp2;
     if (TZelImageHeif::IsHeif(AData, ASize))
@@ -288,6 +291,7 @@ bool TZelImageCodec::Decode(const QString& APath, QSize AHintSize, TZelImageDeco
     bool ok = false;
     switch (DecodeKindOf(data, size, suffix)) {
     case dkJpeg: ok = TZelImageJpeg::Decode(data, size, AHintSize, AResult); break;
+    case dkPng: ok = PngChunksFit(data, size, false, AResult.Error) && TZelImagePng::Decode(data, size, AResult); break;
     case dkJp2: ok = TZelImageJp2::Decode(data, size, AHintSize, AResult); break;
     case dkHeif: ok = TZelImageHeif::Decode(data, size, AResult); break;
     case dkTga: ok = TZelImageTga::Decode(data, size, AResult); break;
@@ -342,6 +346,10 @@ QSize TZelImageCodec::ReadSize(const QString& APath, QString* AError)
         const size_t n = file.Size();
         switch (DecodeKindOf(data, n, suffix)) {
         case dkJpeg: size = TZelImageJpeg::ReadSize(data, n, &error); break;
+        case dkPng:
+            if (PngChunksFit(data, n, true, error))
+                size = TZelImagePng::ReadSize(data, n, &error);
+            break;
         case dkJp2: size = TZelImageJp2::ReadSize(data, n, &error); break;
         case dkHeif: size = TZelImageHeif::ReadSize(data, n, &error); break;
         case dkTga: size = TZelImageTga::ReadSize(data, n, &error); break;
@@ -414,7 +422,7 @@ bool TZelImageCodec::Encode(const QImage& AImage, bool AHasAlpha, const QString&
     bool ok = false;
     switch (kind) {
     case ekJpeg: ok = TZelImageJpeg::Encode(AImage, AProps, out, &error); break;
-    case ekPng: ok = writeQt("png", -1, -1); break;
+    case ekPng: ok = TZelImagePng::Encode(AImage, AHasAlpha, out, &error); break;
     case ekBmp: ok = TZelImageBmp::Encode(AImage, AHasAlpha, out, &error); break;
     case ekTga: ok = TZelImageTga::Encode(AImage, AHasAlpha, out, &error); break;
     case ekTiff: ok = writeQt("tiff", 1, -1); break; // 1: LZW

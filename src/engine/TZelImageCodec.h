@@ -30,9 +30,9 @@ struct TZelImageDecoded {
 // - ".wmf", ".emf": refused (metafiles have no reader here), with an error text.
 // - ".mask", ".frame", ".texture": JPEG whatever the content (the program writes these parts as JPEG).
 // - anything else by content: JPEG through libjpeg-turbo (DCT scaling for a size hint, CMYK/YCCK converted,
-//   progressive and arithmetic coding; 12-bit files are refused), JPEG 2000 through OpenJPEG (a reduced resolution
+//   progressive and arithmetic coding; 12-bit files are refused), PNG through libpng (TZelImagePng), JPEG 2000 through OpenJPEG (a reduced resolution
 //   level for a size hint), HEIF/HEIC/AVIF through libheif, TGA by the engine's own reader, every other format
-//   through the Qt image plugins (PNG, BMP, GIF, TIFF, WebP, ICO, ICNS …), and finally by extension when no reader
+//   through the Qt image plugins (BMP, GIF, TIFF, WebP, ICO, ICNS …), and finally by extension when no reader
 //   recognises the content.
 // A size hint never makes the result smaller than the hint (compared in the displayed orientation); formats without
 // a cheap reduced decode ignore it, so callers resample to their exact size themselves.
@@ -47,7 +47,8 @@ struct TZelImageDecoded {
 // allocation limit, set process-wide once, that fits MaxPixels at 8 bytes a pixel). A JPEG with more than
 // MaxJpegScans progressive scans is refused (scan-count bombs), and so is a Huffman-coded JPEG with fewer bits than
 // 8 x 8 blocks (a few bytes that declare a large picture). A PNG is refused when a chunk runs past the end of the
-// file (libpng would allocate its declared length first); a TGA when its pixel data cannot fit in the file.
+// file (libpng would allocate its declared length first) or when its image data cannot hold the declared pixels; a
+// TGA when its pixel data cannot fit in the file.
 //
 // Encoding goes to a temporary file in the target's folder that replaces the target only when complete, so a
 // failed encode leaves neither an empty nor a half-written file, and the result is the encoder's real result (the
@@ -71,7 +72,7 @@ public:
 
     // Writes AImage by APath's lower-case extension:
     //   ".jpg", ".jpeg", ".jpe", ".jfif", ".mask", ".frame", ".texture": JPEG with AProps;
-    //   ".png": PNG, with alpha when AHasAlpha;  ".bmp": 24-bit, or 32-bit with alpha when AHasAlpha;
+    //   ".png": PNG (fast settings), with alpha when AHasAlpha;  ".bmp": 24-bit, or 32-bit with alpha when AHasAlpha;
     //   ".tga": RLE true colour, 24-bit, or 32-bit with alpha when AHasAlpha;  ".tif", ".tiff": LZW TIFF;
     //   ".gif": 256-colour palette, 1-bit transparency when AHasAlpha;  ".webp": WebP at AProps.Compress.
     // Without AHasAlpha every pixel is written opaque. Unknown extensions fail with an error.
