@@ -45,27 +45,44 @@ public:
         }
     }
 
+    // The pixels at position AIndex leave the upper half for the lower one (the centre tap of the next position).
+    void Move(const uint32_t* APixels, int AIndex)
+    {
+        const double i1 = AIndex, i2 = double(AIndex) * AIndex;
+        const size_t n = FLanes;
+        for (int c = 0; c < 4; ++c) {
+            double *l0 = Sum(c, 0), *l1 = Sum(c, 1), *l2 = Sum(c, 2);
+            double *h0 = Sum(c, 3), *h1 = Sum(c, 4), *h2 = Sum(c, 5);
+            const int shift = 8 * c;
+            for (size_t k = 0; k < n; ++k) {
+                const double v = double(int((APixels[k] >> shift) & 0xFF));
+                const double v1 = i1 * v, v2 = i2 * v;
+                l0[k] += v, l1[k] += v1, l2[k] += v2;
+                h0[k] -= v, h1[k] -= v1, h2[k] -= v2;
+            }
+        }
+    }
+
     // The blurred pixels at position AIndex, kernel halves (r - AIndex + i)^2 and (r + AIndex - i)^2, scaled by
     // AScale and truncated, into AOut (one per lane).
-    void Result(int ARadius, int AIndex, double AScale, uint32_t* AOut, double* AScratch) const
+    void Result(int ARadius, int AIndex, double AScale, uint32_t* AOut, int32_t* AScratch) const
     {
         const double a = ARadius - AIndex, b = ARadius + AIndex;
         const size_t n = FLanes;
         for (int c = 0; c < 4; ++c) {
             const double *l0 = Sum(c, 0), *l1 = Sum(c, 1), *l2 = Sum(c, 2);
             const double *h0 = Sum(c, 3), *h1 = Sum(c, 4), *h2 = Sum(c, 5);
-            double* out = AScratch + size_t(c) * n;
+            int32_t* out = AScratch + size_t(c) * n;
             for (size_t k = 0; k < n; ++k)
-                out[k] = (a * a * l0[k] + 2 * a * l1[k] + l2[k] + b * b * h0[k] - 2 * b * h1[k] + h2[k]) * AScale;
+                out[k] = int32_t((a * a * l0[k] + 2 * a * l1[k] + l2[k] + b * b * h0[k] - 2 * b * h1[k] + h2[k]) *
+                                 AScale);
         }
         // The weighted means lie in 0..255 (the scale is 1 / weights rounded to a single, far too close to exceed
-        // 255.5); the clamp only guards.
-        for (size_t k = 0; k < n; ++k) {
-            uint32_t p = 0;
-            for (int c = 0; c < 4; ++c)
-                p |= uint32_t(std::clamp(int(AScratch[size_t(c) * n + k]), 0, 255)) << (8 * c);
-            AOut[k] = p;
-        }
+        // 256); the clamp only guards.
+        const int32_t *c0 = AScratch, *c1 = AScratch + n, *c2 = AScratch + 2 * n, *c3 = AScratch + 3 * n;
+        for (size_t k = 0; k < n; ++k)
+            AOut[k] = uint32_t(std::clamp(c0[k], 0, 255)) | uint32_t(std::clamp(c1[k], 0, 255)) << 8 |
+                      uint32_t(std::clamp(c2[k], 0, 255)) << 16 | uint32_t(std::clamp(c3[k], 0, 255)) << 24;
     }
 
 private:
@@ -127,20 +144,20 @@ void TGausianBlur::Execute(TBitmap32& ABitmap, int ALeft, int ATop, int AWidth, 
     // One pass over parallel lines of ALength positions: AIn(i) gives the pixels of every lane at position i (asked
     // for in increasing order of first use, and again while i is in the window), AStore(i, pixels) takes the
     // results of position i.
-    auto blurLines = [&](int ALength, TLaneSums& ASums, double* AScratch, uint32_t* AResult, auto&& AIn,
+    auto blurLines = [&](int ALength, TLaneSums& ASums, int32_t* AScratch, uint32_t* AResult, auto&& AIn,
                          auto&& AStore) {
         ASums.Reset();
         for (int i = 1; i <= std::min(r, ALength - 1); ++i)
             ASums.Update(AIn(i), i, 3, 1);
         for (int i = 0; i < ALength; ++i) {
-            ASums.Update(AIn(i), i, 0, 1);
+            if (i > 0)
+                ASums.Move(AIn(i), i);
+            else
+                ASums.Update(AIn(i), i, 0, 1);
             if (i - r - 1 >= 0)
                 ASums.Update(AIn(i - r - 1), i - r - 1, 0, -1);
-            if (i > 0) {
-                ASums.Update(AIn(i), i, 3, -1);
-                if (i + r < ALength)
-                    ASums.Update(AIn(i + r), i + r, 3, 1);
-            }
+            if (i > 0 && i + r < ALength)
+                ASums.Update(AIn(i + r), i + r, 3, 1);
             ASums.Result(r, i, scale(i, ALength), AResult, AScratch);
             AStore(i, static_cast<const uint32_t*>(AResult));
         }
@@ -155,7 +172,7 @@ void TGausianBlur::Execute(TBitmap32& ABitmap, int ALeft, int ATop, int AWidth, 
     const int bands = (h + RowLanes - 1) / RowLanes;
     TGR32_CoreFilter::ParallelFor(bands, work, [&](int AFirst, int ALast) {
         std::vector<uint32_t> block(size_t(w) * RowLanes), result(RowLanes);
-        std::vector<double> scratch(RowLanes * 4);
+        std::vector<int32_t> scratch(RowLanes * 4);
         TLaneSums sums(RowLanes);
         for (int band = AFirst; band <= ALast; ++band) {
             const int y0 = top + band * RowLanes, lanes = std::min(RowLanes, bottom - y0);
@@ -183,7 +200,7 @@ void TGausianBlur::Execute(TBitmap32& ABitmap, int ALeft, int ATop, int AWidth, 
     const int ringRows = 2 * r + 2;
     TGR32_CoreFilter::ParallelFor(strips, work, [&](int AFirst, int ALast) {
         std::vector<uint32_t> ring(size_t(ringRows) * ColumnLanes, 0u), result(ColumnLanes);
-        std::vector<double> scratch(ColumnLanes * 4);
+        std::vector<int32_t> scratch(ColumnLanes * 4);
         TLaneSums sums(ColumnLanes);
         for (int strip = AFirst; strip <= ALast; ++strip) {
             const int x0 = left + strip * ColumnLanes, lanes = std::min(ColumnLanes, right - x0);
@@ -193,6 +210,13 @@ void TGausianBlur::Execute(TBitmap32& ABitmap, int ALeft, int ATop, int AWidth, 
                 [&](int AI) {
                     while (fetched < AI) {
                         ++fetched;
+                        // Rows lie a page or more apart: asked for ahead, they are there when the window reaches
+                        // them.
+                        if (fetched + 8 < h) {
+                            const uint32_t* ahead = bits + stride * (top + fetched + 8) + x0;
+                            for (int k = 0; k < lanes; k += 16)
+                                __builtin_prefetch(ahead + k);
+                        }
                         std::memcpy(ring.data() + size_t(fetched % ringRows) * ColumnLanes,
                                     bits + stride * (top + fetched) + x0, size_t(lanes) * 4);
                     }

@@ -4,7 +4,10 @@
 #include <QSize>
 #include <QString>
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 // JPEG settings of an encode; the field names are those of the bitmap's JPEG save record.
 struct TZelJpegProps {
@@ -19,6 +22,35 @@ struct TZelImageDecoded {
     bool HasAlpha = false; // the file had an alpha plane (or a transparent colour)
     QString Error;         // why the decode failed; empty on success
     QString Warning;       // set when a damaged file still gave an image (a JPEG that ends early, for instance)
+};
+
+// The rows of a decode handed on while it runs, from the decoding thread to one consumer: the image (allocated in
+// its final layout, upright) once, then how many rows from the top are final, then the end. Formats that cannot give
+// final rows early (EXIF-turned JPEGs, interlaced PNGs, the formats read through Qt) hand on the whole image at the
+// end. The consumer may read the final rows, and write them, while the decoder fills the rest.
+class TZelRowFeed
+{
+public:
+    // Decoder side.
+    void Begin(const QImage& AImage, bool AHasAlpha);
+    void Rows(int ADone);
+    void End(bool AOk);
+    bool Begun() const;
+
+    // Consumer side. WaitBegin: false when the decode ended without an image. WaitRows: the final rows once at least
+    // AAtLeast of them (or all the image has) are there; -1 when the decode failed first.
+    bool WaitBegin(QImage& AImage, bool& AHasAlpha);
+    int WaitRows(int AAtLeast);
+
+private:
+    mutable std::mutex FMutex;
+    std::condition_variable FChanged;
+    QImage FImage;
+    bool FHasAlpha = false;
+    bool FBegun = false;
+    bool FEnded = false;
+    bool FOk = false;
+    int FRows = 0;
 };
 
 // The image codecs of the engine: decoding of image files with EXIF orientation applied, the size of an image from
@@ -64,6 +96,8 @@ public:
     // Decodes APath. AHintSize (either side 0 or below: not given) is the size the caller will draw the picture at;
     // a JPEG is then decoded at the largest DCT reduction whose result is still at least that size.
     static bool Decode(const QString& APath, QSize AHintSize, TZelImageDecoded& AResult);
+    // The same, handing the rows on to AFeed as they are decoded (AFeed ends in every case).
+    static bool Decode(const QString& APath, QSize AHintSize, TZelImageDecoded& AResult, TZelRowFeed& AFeed);
     static TZelImageDecoded Decode(const QString& APath, QSize AHintSize = QSize());
 
     // The displayed pixel size read from the header without decoding (width and height exchanged for the EXIF
@@ -78,10 +112,19 @@ public:
     // Without AHasAlpha every pixel is written opaque. Unknown extensions fail with an error.
     static bool Encode(const QImage& AImage, bool AHasAlpha, const QString& APath,
                        const TZelJpegProps& AProps = TZelJpegProps(), QString* AError = nullptr);
+    // Rows of AImage that are not final yet: before reading row y the encoder calls ARowsReady(y + 1), which returns
+    // how many rows from the top are final now (at least y + 1), or a negative number to give up (the encode then
+    // fails and writes nothing). JPEG and PNG are written as the rows come; the other formats wait for all of them.
+    using TRowsReady = std::function<int(int AAtLeast)>;
+    static bool Encode(const QImage& AImage, bool AHasAlpha, const QString& APath, const TZelJpegProps& AProps,
+                       QString* AError, const TRowsReady& ARowsReady);
 
     // Whether Encode knows APath's extension.
     static bool CanEncode(const QString& APath);
 
     // True (and AError empty) when AWidth × AHeight is a size this codec accepts.
     static bool CheckSize(int64_t AWidth, int64_t AHeight, QString* AError = nullptr);
+
+private:
+    static bool DecodeTo(const QString& APath, QSize AHintSize, TZelImageDecoded& AResult, TZelRowFeed* AFeed);
 };

@@ -1,4 +1,5 @@
 #include "TZelImagePng.h"
+#include "ZelPixelMemory.h"
 
 #include <QIODevice>
 
@@ -35,8 +36,12 @@ struct TPngState {
     // Writing: the device and whether it refused the bytes.
     QIODevice* Out = nullptr;
     bool WriteFailed = false;
+    bool RowsMissing = false;
+    bool WaitForRows = false;
+    TZelRowFeed* Feed = nullptr;
     char Message[256] = {};
     QString Error;
+    bool HasAlpha = false;
     QImage Image;
     QImage Source;
     std::vector<png_bytep> Rows;
@@ -155,7 +160,7 @@ void ReadBody(TPngState& AS)
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4)
         png_error(png, "unexpected row layout");
-    AS.Image = QImage(int(w), int(h), QImage::Format_ARGB32);
+    AS.Image = NewPixelImage(int(w), int(h));
     if (AS.Image.isNull()) {
         AS.Error = QStringLiteral("PNG: not enough memory for %1 x %2 pixels").arg(w).arg(h);
         png_error(png, "out of memory");
@@ -163,7 +168,19 @@ void ReadBody(TPngState& AS)
     AS.Rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y)
         AS.Rows[y] = AS.Image.scanLine(int(y));
-    png_read_image(png, AS.Rows.data());
+    if (interlaced || !AS.Feed) {
+        png_read_image(png, AS.Rows.data());
+        return;
+    }
+    // Rows are final as they come: handed on in small batches (the feed shares the pixels; the row pointers were
+    // taken before, so nothing detaches).
+    AS.Feed->Begin(AS.Image, AS.HasAlpha);
+    constexpr png_uint_32 batch = 16;
+    for (png_uint_32 y = 0; y < h; y += batch) {
+        const png_uint_32 n = std::min(batch, h - y);
+        png_read_rows(png, AS.Rows.data() + y, nullptr, n);
+        AS.Feed->Rows(int(y + n));
+    }
     // The chunks after the image are not needed; the image stands once its rows are read.
 }
 
@@ -189,11 +206,12 @@ bool TZelImagePng::IsPng(const uint8_t* AData, size_t ASize)
     return ASize >= 8 && std::memcmp(AData, KSignature, 8) == 0;
 }
 
-bool TZelImagePng::Decode(const uint8_t* AData, size_t ASize, TZelImageDecoded& AResult)
+bool TZelImagePng::Decode(const uint8_t* AData, size_t ASize, TZelImageDecoded& AResult, TZelRowFeed* AFeed)
 {
     AResult = TZelImageDecoded();
     const auto holder = std::make_unique<TPngState>();
     TPngState& s = *holder;
+    s.Feed = AFeed;
     if (!CreateReader(s, AData, ASize)) {
         AResult.Error = QStringLiteral("PNG: not enough memory for the reader");
         return false;
@@ -204,8 +222,9 @@ bool TZelImagePng::Decode(const uint8_t* AData, size_t ASize, TZelImageDecoded& 
     }
     StartRead(s);
     const int type = png_get_color_type(s.Png, s.Info);
-    AResult.HasAlpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.Png, s.Info, PNG_INFO_tRNS) != 0;
+    s.HasAlpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(s.Png, s.Info, PNG_INFO_tRNS) != 0;
     ReadBody(s);
+    AResult.HasAlpha = s.HasAlpha;
     AResult.Image = std::move(s.Image);
     return true;
 }
@@ -228,7 +247,8 @@ QSize TZelImagePng::ReadSize(const uint8_t* AData, size_t ASize, QString* AError
     return QSize(int(png_get_image_width(s.Png, s.Info)), int(png_get_image_height(s.Png, s.Info)));
 }
 
-bool TZelImagePng::Encode(const QImage& AImage, bool AHasAlpha, QIODevice& AOut, QString* AError)
+bool TZelImagePng::Encode(const QImage& AImage, bool AHasAlpha, QIODevice& AOut, QString* AError,
+                          const TZelImageCodec::TRowsReady& ARowsReady)
 {
     auto fail = [&](const QString& AText) {
         if (AError)
@@ -241,10 +261,13 @@ bool TZelImagePng::Encode(const QImage& AImage, bool AHasAlpha, QIODevice& AOut,
     TPngState& s = *holder;
     s.Write = true;
     s.Out = &AOut;
-    // Straight alpha in the bitmap's layout is written as it is; anything else is converted once.
-    s.Source = AImage.format() == QImage::Format_ARGB32 || AImage.format() == QImage::Format_RGB32
-                   ? AImage
-                   : AImage.convertToFormat(QImage::Format_ARGB32);
+    // Straight alpha in the bitmap's layout is written as it is; anything else is converted once, whole, when all its
+    // rows are there.
+    const bool direct = AImage.format() == QImage::Format_ARGB32 || AImage.format() == QImage::Format_RGB32;
+    if (!direct && ARowsReady && ARowsReady(AImage.height()) < AImage.height())
+        return fail(QStringLiteral("PNG: the picture's rows did not come"));
+    s.Source = direct ? AImage : AImage.convertToFormat(QImage::Format_ARGB32);
+    s.WaitForRows = direct && ARowsReady;
     if (s.Source.isNull())
         return fail(QStringLiteral("PNG: not enough memory for the converted image"));
     const bool alpha = AHasAlpha && s.Source.format() == QImage::Format_ARGB32;
@@ -254,7 +277,9 @@ bool TZelImagePng::Encode(const QImage& AImage, bool AHasAlpha, QIODevice& AOut,
     if (!s.Png || !s.Info)
         return fail(QStringLiteral("PNG: not enough memory for the writer"));
     if (setjmp(png_jmpbuf(s.Png)) != 0)
-        return fail(s.WriteFailed ? QStringLiteral("PNG: cannot write: ") + AOut.errorString() : ErrorOf(s));
+        return fail(s.RowsMissing  ? QStringLiteral("PNG: the picture's rows did not come")
+                    : s.WriteFailed ? QStringLiteral("PNG: cannot write: ") + AOut.errorString()
+                                    : ErrorOf(s));
     png_structp png = s.Png;
     png_set_write_fn(png, &s, WriteBytes, FlushBytes);
     const int w = s.Source.width(), h = s.Source.height();
@@ -276,8 +301,17 @@ bool TZelImagePng::Encode(const QImage& AImage, bool AHasAlpha, QIODevice& AOut,
     else
         png_set_filler(png, 0, PNG_FILLER_BEFORE);
 #endif
-    for (int y = 0; y < h; ++y)
+    int ready = s.WaitForRows ? 0 : h;
+    for (int y = 0; y < h; ++y) {
+        if (y >= ready) {
+            ready = ARowsReady(y + 1);
+            if (ready <= y) {
+                s.RowsMissing = true;
+                png_error(png, "rows missing");
+            }
+        }
         png_write_row(png, const_cast<png_bytep>(s.Source.constScanLine(y)));
+    }
     png_write_end(png, nullptr);
     return true;
 }

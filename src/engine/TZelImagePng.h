@@ -30,11 +30,15 @@ public:
     static bool IsPng(const uint8_t* AData, size_t ASize);
 
     // Decodes the bytes into AResult.Image (Format_ARGB32, not premultiplied), or sets AResult.Error.
-    static bool Decode(const uint8_t* AData, size_t ASize, TZelImageDecoded& AResult);
+    // With AFeed, the rows of a file that is not interlaced are handed on as they are decoded (AFeed is not ended
+    // here).
+    static bool Decode(const uint8_t* AData, size_t ASize, TZelImageDecoded& AResult, TZelRowFeed* AFeed = nullptr);
 
     // The size from the header; (0, 0) and AError on failure.
     static QSize ReadSize(const uint8_t* AData, size_t ASize, QString* AError);
 
     // Writes AImage (Format_ARGB32 or Format_RGB32 are written as they are, other formats converted) to AOut.
-    static bool Encode(const QImage& AImage, bool AHasAlpha, QIODevice& AOut, QString* AError);
+    // ARowsReady as for TZelImageCodec::Encode (may be empty: every row is final).
+    static bool Encode(const QImage& AImage, bool AHasAlpha, QIODevice& AOut, QString* AError,
+                       const TZelImageCodec::TRowsReady& ARowsReady = {});
 };
