@@ -9,28 +9,37 @@
 
 namespace {
 
+// The lane loops are built twice where the compiler can choose at run time, plain and for AVX2 (twice the lanes per
+// instruction). Every value is a whole number held exactly, so both give the same pixels.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define PLIMSOR_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PLIMSOR_LANE_CLONES
+#endif
+
 // Lanes of one run of the blur: rows of a band in the horizontal pass, columns of a strip in the vertical one.
 // Enough to fill the vector units, few enough that every lane's running sums stay in the first-level cache.
 constexpr int RowLanes = 8;
 constexpr int ColumnLanes = 64;
 
-// The running sums of ALanes parallel lines, channel by channel: v, i v and i^2 v over the lower half of the kernel
+// The running sums of N parallel lines, channel by channel: v, i v and i^2 v over the lower half of the kernel
 // (centre included) and over the upper half. The sums are whole numbers far below 2^53 (i < 65536, at most 249
 // values of 255 in a half), so doubles hold them exactly and every expression below gives the exact integer the
 // tap-by-tap sum gives; kept lane by lane in plain arrays, the loops run on vector instructions.
+template <size_t N>
 class TLaneSums
 {
 public:
-    explicit TLaneSums(int ALanes) : FLanes(size_t(ALanes)), FSums(FLanes * 24) {}
+    TLaneSums() : FSums(N * 24) {}
 
     void Reset() { std::fill(FSums.begin(), FSums.end(), 0.0); }
 
     // Adds (ASign 1) or removes (-1) the pixels APixels (one per lane) at position AIndex to the lower (AHalf 0)
     // or upper (AHalf 3) sums.
-    void Update(const uint32_t* APixels, int AIndex, int AHalf, double ASign)
+    PLIMSOR_LANE_CLONES void Update(const uint32_t* APixels, int AIndex, int AHalf, double ASign)
     {
         const double i1 = AIndex, i2 = double(AIndex) * AIndex;
-        const size_t n = FLanes;
+        constexpr size_t n = N;
         for (int c = 0; c < 4; ++c) {
             double* s0 = Sum(c, AHalf);
             double* s1 = Sum(c, AHalf + 1);
@@ -46,10 +55,10 @@ public:
     }
 
     // The pixels at position AIndex leave the upper half for the lower one (the centre tap of the next position).
-    void Move(const uint32_t* APixels, int AIndex)
+    PLIMSOR_LANE_CLONES void Move(const uint32_t* APixels, int AIndex)
     {
         const double i1 = AIndex, i2 = double(AIndex) * AIndex;
-        const size_t n = FLanes;
+        constexpr size_t n = N;
         for (int c = 0; c < 4; ++c) {
             double *l0 = Sum(c, 0), *l1 = Sum(c, 1), *l2 = Sum(c, 2);
             double *h0 = Sum(c, 3), *h1 = Sum(c, 4), *h2 = Sum(c, 5);
@@ -65,10 +74,10 @@ public:
 
     // The blurred pixels at position AIndex, kernel halves (r - AIndex + i)^2 and (r + AIndex - i)^2, scaled by
     // AScale and truncated, into AOut (one per lane).
-    void Result(int ARadius, int AIndex, double AScale, uint32_t* AOut, int32_t* AScratch) const
+    PLIMSOR_LANE_CLONES void Result(int ARadius, int AIndex, double AScale, uint32_t* AOut, int32_t* AScratch) const
     {
         const double a = ARadius - AIndex, b = ARadius + AIndex;
-        const size_t n = FLanes;
+        constexpr size_t n = N;
         for (int c = 0; c < 4; ++c) {
             const double *l0 = Sum(c, 0), *l1 = Sum(c, 1), *l2 = Sum(c, 2);
             const double *h0 = Sum(c, 3), *h1 = Sum(c, 4), *h2 = Sum(c, 5);
@@ -86,13 +95,9 @@ public:
     }
 
 private:
-    double* Sum(int AChannel, int ASum) { return FSums.data() + (size_t(AChannel) * 6 + size_t(ASum)) * FLanes; }
-    const double* Sum(int AChannel, int ASum) const
-    {
-        return FSums.data() + (size_t(AChannel) * 6 + size_t(ASum)) * FLanes;
-    }
+    double* Sum(int AChannel, int ASum) { return FSums.data() + (size_t(AChannel) * 6 + size_t(ASum)) * N; }
+    const double* Sum(int AChannel, int ASum) const { return FSums.data() + (size_t(AChannel) * 6 + size_t(ASum)) * N; }
 
-    size_t FLanes;
     std::vector<double> FSums;
 };
 
@@ -144,7 +149,7 @@ void TGausianBlur::Execute(TBitmap32& ABitmap, int ALeft, int ATop, int AWidth, 
     // One pass over parallel lines of ALength positions: AIn(i) gives the pixels of every lane at position i (asked
     // for in increasing order of first use, and again while i is in the window), AStore(i, pixels) takes the
     // results of position i.
-    auto blurLines = [&](int ALength, TLaneSums& ASums, int32_t* AScratch, uint32_t* AResult, auto&& AIn,
+    auto blurLines = [&](int ALength, auto& ASums, int32_t* AScratch, uint32_t* AResult, auto&& AIn,
                          auto&& AStore) {
         ASums.Reset();
         for (int i = 1; i <= std::min(r, ALength - 1); ++i)
@@ -173,7 +178,7 @@ void TGausianBlur::Execute(TBitmap32& ABitmap, int ALeft, int ATop, int AWidth, 
     TGR32_CoreFilter::ParallelFor(bands, work, [&](int AFirst, int ALast) {
         std::vector<uint32_t> block(size_t(w) * RowLanes), result(RowLanes);
         std::vector<int32_t> scratch(RowLanes * 4);
-        TLaneSums sums(RowLanes);
+        TLaneSums<size_t(RowLanes)> sums;
         for (int band = AFirst; band <= ALast; ++band) {
             const int y0 = top + band * RowLanes, lanes = std::min(RowLanes, bottom - y0);
             // Lanes past the last row repeat it; their results are dropped.
@@ -201,7 +206,7 @@ void TGausianBlur::Execute(TBitmap32& ABitmap, int ALeft, int ATop, int AWidth, 
     TGR32_CoreFilter::ParallelFor(strips, work, [&](int AFirst, int ALast) {
         std::vector<uint32_t> ring(size_t(ringRows) * ColumnLanes, 0u), result(ColumnLanes);
         std::vector<int32_t> scratch(ColumnLanes * 4);
-        TLaneSums sums(ColumnLanes);
+        TLaneSums<size_t(ColumnLanes)> sums;
         for (int strip = AFirst; strip <= ALast; ++strip) {
             const int x0 = left + strip * ColumnLanes, lanes = std::min(ColumnLanes, right - x0);
             int fetched = -1; // the last row copied into the ring
