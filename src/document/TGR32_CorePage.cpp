@@ -23,6 +23,7 @@
 #include "TZelFile.h"
 #include "TZelSon.h"
 #include "TZelSonTag.h"
+#include "ZelPixelMemory.h"
 #include "ZelValues.h"
 
 #include <QFileInfo>
@@ -832,6 +833,8 @@ bool TGR32_CorePage::PaintTo(TBitmap32& ADest, const QRect& ADestRect, TGR32_Pag
     for (int i = 0; i < FLayers->Count(); ++i)
         FLayers->Items(i)->Filters().SetForOutput(false);
     RebuildLayers(false);
+    // The scratch bitmaps the layers reused are not needed until the next page.
+    ReleasePixelPool();
     ++FRebuildCount;
     if (project)
         project->RebuildEvent(QStringLiteral("Page.PaintTo.End"));

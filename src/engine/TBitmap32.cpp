@@ -74,14 +74,16 @@ bool TBitmap32::SetSize(int AWidth, int AHeight, TColor32 AFill)
         return false;
     }
     bool ok = true;
+    bool filled = false;
     if (w == 0 || h == 0) {
         FImage = QImage();
     } else if (FImage.width() != w || FImage.height() != h || !FImage.isDetached()) {
         FImage = QImage(); // the old pixels go first, so the peak is one image, not two
-        FImage = NewPixelImage(w, h);
+        FImage = NewPixelImage(w, h, AFill == 0);
         ok = !FImage.isNull();
+        filled = AFill == 0;
     }
-    if (ok && !FImage.isNull())
+    if (ok && !FImage.isNull() && !filled)
         FImage.fill(uint(AFill));
     Resized();
     return ok;
