@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <png.h>
-#include <zlib.h>
 
 namespace {
 
@@ -21,8 +20,9 @@ const uint8_t KSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // them.
 constexpr uint64_t KMaxInflateRatio = 1040;
 
-// The zlib level of the writer: level 2 with the Sub filter is several times faster than libpng's default choice
-// (level 6, the best of five filters per row) at a size within about 15 % of it on photos.
+// The zlib level of the writer: a low level spends a fraction of the time of zlib's default (6). With the Sub filter
+// (one subtraction a byte, which takes most of what filtering gains on photos) the noisy 16-megapixel photo of
+// bench/filter_vs_vips.sh still comes out smaller than from a level-6 writer without filters.
 constexpr int KWriteLevel = 2;
 
 struct TPngState {
@@ -130,9 +130,10 @@ void ReadBody(TPngState& AS)
     const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     // The pixel bytes the data must inflate to at least (filter bytes and row padding come on top).
     const uint64_t filtered = uint64_t(w) * h * uint64_t(channels * depth) / 8;
-    if (IdatBytes(AS.Data, AS.Size) * KMaxInflateRatio < filtered) {
+    const uint64_t data = IdatBytes(AS.Data, AS.Size);
+    if (data * KMaxInflateRatio < filtered) {
         AS.Error = QStringLiteral("PNG: %1 bytes of image data cannot hold the declared %2 x %3 pixels")
-                       .arg(IdatBytes(AS.Data, AS.Size))
+                       .arg(data)
                        .arg(w)
                        .arg(h);
         png_error(png, "cannot hold");
