@@ -320,11 +320,32 @@ void TManagerFolder::RemoveTempFolder(const QString& AFolder)
         FTemp.removeAt(index);
 }
 
+namespace {
+// The temporary root of the project whose names this thread resolves now (see TTempScope); empty otherwise.
+thread_local QString GScopedTemp;
+thread_local bool GTempScoped = false;
+} // namespace
+
+TManagerFolder::TTempScope::TTempScope(const QString& AFolder) : FOld(GScopedTemp), FOldScoped(GTempScoped)
+{
+    GScopedTemp = NormalizeRoot(AFolder);
+    GTempScoped = true;
+}
+
+TManagerFolder::TTempScope::~TTempScope()
+{
+    GScopedTemp = FOld;
+    GTempScoped = FOldScoped;
+}
+
 QStringList TManagerFolder::Roots(TManagerFolderFlag AFlag) const
 {
     QStringList roots;
     std::shared_lock lock(FLock);
-    if (AFlag.testFlag(mffTemp))
+    if (AFlag.testFlag(mffTemp) && GTempScoped) {
+        if (!GScopedTemp.isEmpty())
+            roots += GScopedTemp;
+    } else if (AFlag.testFlag(mffTemp))
         roots += FTemp;
     if (AFlag.testFlag(mffAdvance))
         roots += FAdvance;

@@ -75,6 +75,21 @@ public:
     void AddTempFolder(const QString& AFolder);
     void RemoveTempFolder(const QString& AFolder);
 
+    // While it lives, lookups on this thread take AFolder as the only temporary root (an empty folder: none). A
+    // project reads its stored names under it, so a name can never resolve into another project's folder.
+    class TTempScope
+    {
+    public:
+        explicit TTempScope(const QString& AFolder);
+        TTempScope(const TTempScope&) = delete;
+        TTempScope& operator=(const TTempScope&) = delete;
+        ~TTempScope();
+
+    private:
+        QString FOld;
+        bool FOldScoped;
+    };
+
     // Empties AList, then, for each flagged list (temporary, user, installation) and each root R in list order,
     // with P = R + APath + separator (R itself for an empty APath): adds P when mffRootFolder is set and P exists, or
     // whenever mffOverride is set; with mffSubFolder, adds the existing sub-folders of P (direct ones, or at any depth

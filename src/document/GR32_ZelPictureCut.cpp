@@ -13,9 +13,19 @@
 
 namespace {
 
-// The colours the outline mask is drawn in, told apart by one byte each.
+// The colours the outline mask is drawn in. The mask's edge pixels come out of anti-aliased painting, whose
+// premultiplied-to-straight conversion may round a channel one step up or down depending on the code path the
+// machine takes, so the two are told apart by the red byte alone: the fill marker has none, which stays exactly 0 at
+// any coverage, while the contour marker's red is its full coverage, never 0 where the pixel is painted. Comparing
+// the green byte with 0x7F instead turned the photo's anti-aliased rim into contour on some machines.
 constexpr TColor32 FillMarker = 0xFF007F00;
 constexpr TColor32 ContureMarker = 0xFFFF0000;
+static_assert(RedComponent(FillMarker) == 0 && RedComponent(ContureMarker) != 0);
+
+bool IsFillMarker(TColor32 AMaskPixel)
+{
+    return RedComponent(AMaskPixel) == 0;
+}
 
 // One side of the crop window moved back inside 0..1 keeping its length (or made 0..1 when it is longer).
 void NormalizeSide(float& ALow, float& AHigh)
@@ -170,7 +180,7 @@ void PictureShapeCut(TBitmap32& AImage, const TGR32_MultiShape& AShape, bool ACo
             const TColor32 mv = m[x];
             if (mv == 0) {
                 p[x] &= 0x00FFFFFF;
-            } else if (GreenComponent(mv) == GreenComponent(FillMarker)) {
+            } else if (IsFillMarker(mv)) {
                 const uint32_t ma = mv >> 24;
                 const uint32_t a = std::min(ma, p[x] >> 24);
                 TColor32 v = (p[x] & 0x00FFFFFF) | a << 24;
@@ -179,7 +189,7 @@ void PictureShapeCut(TBitmap32& AImage, const TGR32_MultiShape& AShape, bool ACo
                 if (ma != 255 && AContureEnable)
                     v = MergeReg(v, AContureColor);
                 p[x] = v;
-            } else if (BlueComponent(mv) == BlueComponent(ContureMarker)) {
+            } else {
                 p[x] = (mv & 0xFF000000) | contureRgb;
             }
         }

@@ -1,5 +1,6 @@
 #include "TGR32_CorePage.h"
 
+#include "EGR32_ZelTooLarge.h"
 #include "TGR32_Bitmap.h"
 #include "TGR32_CoreLayer.h"
 #include "TGR32_CoreProject.h"
@@ -17,6 +18,7 @@
 #include "TGR32_PageCollection.h"
 #include "TGR32_PageFormat.h"
 #include "TGR32_ProjectHost.h"
+#include "TManagerFolder.h"
 #include "TPageRenderThread.h"
 #include "TThreadLoader.h"
 #include "TZelArchive.h"
@@ -1003,6 +1005,8 @@ void TGR32_CorePage::LoadSonTags(TZelSonTag* AParent, const TGR32_PageFormat* AS
             size.Top = int(StrToIntSonDef(tag->FindValue(QStringLiteral("Top")), 0));
             size.Right = int(StrToIntSonDef(tag->FindValue(QStringLiteral("Right")), 0));
             size.Bottom = int(StrToIntSonDef(tag->FindValue(QStringLiteral("Bottom")), 0));
+            for (const int margin : {size.Left, size.Top, size.Right, size.Bottom})
+                EGR32_ZelTooLarge::Check(margin, -MaxContureMargin, MaxContureMargin, "a page contour margin");
             SetContureSize(size);
         } else if (name == QLatin1String("ContureColor"))
             SetContureColor(StrToColorSon(tag->Value()));
@@ -1019,6 +1023,7 @@ void TGR32_CorePage::LoadSonTags(TZelSonTag* AParent, const TGR32_PageFormat* AS
         else if (name == QLatin1String("FillTextureCategory"))
             SetFillTextureCategory(tag->Value());
         else if (name == QLatin1String("Layers")) {
+            EGR32_ZelTooLarge::Check(tag->Tags().size(), size_t(0), size_t(MaxLayers), "the layer count of a page");
             for (TZelSonTag* child = tag->FirstTag(); child; child = child->Next()) {
                 TGR32_CoreLayer* layer = TGR32_CoreLayer::CreateByName(child->Name(), FLayers.get());
                 if (layer)
@@ -1050,7 +1055,9 @@ bool TGR32_CorePage::LoadFromTemplate(const QString& AFileName, const TGR32_Page
     TZelArchive archive;
     if (!archive.Decompress(AFileName, folder))
         return false;
-    TGR32_CoreProject::RestoreDuplicates(folder);
+    TGR32_CoreProject::RestoreDuplicates(folder, QFileInfo(AFileName).size());
+    // Names stored in the template resolve against this project's own temporary folder only.
+    TManagerFolder::TTempScope scope(folder);
     TZelSon son;
     if (!son.LoadFrom(sonName))
         return false;

@@ -54,6 +54,11 @@ struct TGR32_ContureSize {
 class TGR32_CorePage : public TGR32_HistoryObject
 {
 public:
+    // Most layers a page of a file may hold (a full collage page has a hundred); more is damaged or too large.
+    static constexpr int MaxLayers = 2000;
+    // Contour margins are per cent of the page's mean side.
+    static constexpr int MaxContureMargin = 1000;
+
     // Joins the collection at its end and records ".Create".
     explicit TGR32_CorePage(TGR32_PageCollection* APages);
     TGR32_CorePage(const TGR32_CorePage&) = delete;

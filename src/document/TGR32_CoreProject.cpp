@@ -33,7 +33,12 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <unordered_map>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -103,6 +108,7 @@ TGR32_CoreProject::~TGR32_CoreProject()
         TManagerFolder::Global().RemoveTempFolder(FTempFolder);
         TZelFile::DeleteFolder(FTempFolder.chopped(1));
     }
+    FTempFolderLock.reset();
 }
 
 // --- change keys ---------------------------------------------------------------------------------------------------
@@ -130,8 +136,13 @@ void TGR32_CoreProject::DeliverQueuedKeys()
 
 void TGR32_CoreProject::HistoryRebuild()
 {
-    FSaved = false;
-    FModifed = true;
+    // Only a change of the model marks the project; switching the history on or off, clearing or trimming it
+    // changes nothing the user would save.
+    if (FHistory->ChangeCount() != FHistoryChangeSeen) {
+        FHistoryChangeSeen = FHistory->ChangeCount();
+        FSaved = false;
+        FModifed = true;
+    }
     if (FActivePage)
         FActivePage->PagePreviewNeeded = true;
     BeginUpdate();
@@ -726,6 +737,7 @@ void TGR32_CoreProject::ClearTemp()
         folders.RemoveTempFolder(FTempFolder);
         TZelFile::DeleteFolder(FTempFolder);
         FTempFolder.clear();
+        FTempFolderLock.reset();
     }
     if (FTempFolder.isEmpty()) {
         // Below the user's own runtime folder (or cache folder), never a fixed name in a shared folder: another
@@ -740,11 +752,20 @@ void TGR32_CoreProject::ClearTemp()
         if (parentInfo.isSymLink() || !QDir().mkpath(parent))
             throw EGR32_ZelException(QStringLiteral("Не могу создать временную папку"));
         QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Folders left by processes that were killed or crashed hold copies of the user's photos: they go first.
+        RemoveStaleTempFolders(parent, FProgramName + prefixTempFolder);
         // A folder of its own per project object: two views (or two running programs) never share files.
         QTemporaryDir dir(parent + QLatin1Char('/') + FProgramName + prefixTempFolder + QStringLiteral("-XXXXXX"));
         if (!dir.isValid())
             throw EGR32_ZelException(QStringLiteral("Не могу создать временную папку"));
         dir.setAutoRemove(false);
+        auto lock = std::make_unique<QLockFile>(dir.path() + QStringLiteral(".lock"));
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0)) {
+            dir.remove();
+            throw EGR32_ZelException(QStringLiteral("Не могу создать временную папку"));
+        }
+        FTempFolderLock = std::move(lock);
         FTempFolder = dir.path() + QLatin1Char('/');
         FTempFolderKey = key;
         folders.AddTempFolder(FTempFolder);
@@ -758,6 +779,33 @@ void TGR32_CoreProject::ClearTemp()
     if (!QDir().mkdir(FTempFolder) ||
         !QFile::setPermissions(FTempFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
         throw EGR32_ZelException(QStringLiteral("Не могу создать временную папку"));
+}
+
+void TGR32_CoreProject::RemoveStaleTempFolders(const QString& AParent, const QString& AProgramPrefix)
+{
+    const QDir parent(AParent);
+    const QStringList locks = parent.entryList({AProgramPrefix + QStringLiteral("-??????.lock")},
+                                               QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& lockName : locks) {
+        const QString folder = parent.filePath(lockName.chopped(5));
+        const QFileInfo folderInfo(folder), lockInfo(parent.filePath(lockName));
+        if (lockInfo.isSymLink())
+            continue;
+#ifdef Q_OS_UNIX
+        if (lockInfo.ownerId() != ::getuid())
+            continue;
+#endif
+        if (folderInfo.exists() &&
+            (folderInfo.isSymLink() || !folderInfo.isDir() || folderInfo.ownerId() != lockInfo.ownerId()))
+            continue;
+        // Taken only when the process that wrote it no longer runs; a running program keeps its folder.
+        QLockFile lock(parent.filePath(lockName));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        TZelFile::DeleteFolder(folder);
+        lock.unlock();
+    }
 }
 
 bool TGR32_CoreProject::EnsureTempFolder()
@@ -808,9 +856,24 @@ QString SafeMemberPath(const QString& AFolder, const QString& AName, bool AMakeF
     return path;
 }
 
+// ATarget as the same file as ASource: a hard link where possible (no bytes written), otherwise a copy. Either way
+// without a flush per file: the temporary folder is rebuilt from the archive whenever it is lost.
+bool LinkOrCopy(const QString& ATarget, const QString& ASource)
+{
+    const QFileInfo target(ATarget);
+    if (target.exists() || target.isSymLink())
+        if (!QFile::remove(ATarget))
+            return false;
+#ifdef Q_OS_UNIX
+    if (::link(QFile::encodeName(ASource).constData(), QFile::encodeName(ATarget).constData()) == 0)
+        return true;
+#endif
+    return QFile::copy(ASource, ATarget);
+}
+
 } // namespace
 
-bool TGR32_CoreProject::RestoreDuplicates(const QString& AFolder)
+bool TGR32_CoreProject::RestoreDuplicates(const QString& AFolder, qint64 AArchiveSize)
 {
     const QString listName = AFolder + QStringLiteral("dublicates.txt");
     const QFileInfo listInfo(listName);
@@ -837,6 +900,12 @@ bool TGR32_CoreProject::RestoreDuplicates(const QString& AFolder)
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     bool ok = lines.size() % 2 == 0;
+    if (lines.size() / 2 > MaxDuplicates)
+        return false;
+    // Every copy counts its bytes against what the archive may unpack to, linked or not: a short list naming one
+    // big member many times must not fill the disk where links are not possible.
+    const qint64 allowance = TZelArchive::UnpackAllowance(AArchiveSize);
+    qint64 restored = 0;
     for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
         const QString& stored = lines[i];
         const QString& copy = lines[i + 1];
@@ -850,8 +919,11 @@ bool TGR32_CoreProject::RestoreDuplicates(const QString& AFolder)
         // A stored member that is absent (taken out by hand) leaves its copies missing too, as any missing photo.
         if (!QFileInfo(source).isFile())
             continue;
+        restored += QFileInfo(source).size();
+        if (restored > allowance)
+            return false;
         const QString target = SafeMemberPath(AFolder, copy, true);
-        if (target.isEmpty() || QFileInfo(target).isDir() || !TZelFile::CopyFile(target, source, true))
+        if (target.isEmpty() || QFileInfo(target).isDir() || !LinkOrCopy(target, source))
             ok = false;
     }
     return ok;
@@ -1050,6 +1122,7 @@ bool TGR32_CoreProject::Save(const QString& AName, TGR32_ProjectSaveType AProjec
         FPath = ANewPath ? AName : DefaultProjectName;
         FSaved = true;
         FModifed = false;
+        FHistoryChangeSeen = FHistory->ChangeCount();
     } else {
         TZelLog::Write(QStringLiteral("TGR32_CoreProject.Save %1: %2").arg(AName, FLastError));
     }
@@ -1075,22 +1148,32 @@ bool TGR32_CoreProject::Load(const QString& AName, bool ANewPath)
         if (!EnsureTempFolder()) {
             FLastError = QStringLiteral("cannot make the temporary folder");
         } else {
-            TZelArchive archive;
-            if (!archive.Decompress(AName, FTempFolder))
-                FLastError = archive.ErrorString();
-            else if (!archive.Skipped().isEmpty())
-                FLastError =
-                    QStringLiteral("damaged project \"%1\": unsafe member %2").arg(AName, archive.Skipped().first());
-            else if (!RestoreDuplicates(FTempFolder))
-                FLastError = QStringLiteral("damaged project \"%1\": bad \"dublicates.txt\"").arg(AName);
-            else if (!QFileInfo(FTempFolder + QStringLiteral("Project.son")).isFile())
-                FLastError = QStringLiteral("\"%1\" is no project: it has no \"Project.son\"").arg(AName);
-            else if (!LoadSon(FTempFolder + QStringLiteral("Project.son")))
-                FLastError = QStringLiteral("\"%1\" is no project: its \"Project.son\" is unreadable or of "
-                                            "another kind")
-                                 .arg(AName);
-            else
-                ok = true;
+            // A file can make us allocate only what its bounds allow; running out of memory all the same (a small
+            // machine) is a project too large, never a crash.
+            try {
+                TZelArchive archive;
+                QString sonError;
+                if (!archive.Decompress(AName, FTempFolder))
+                    FLastError = archive.ErrorString();
+                else if (!archive.Skipped().isEmpty())
+                    FLastError = QStringLiteral("damaged project \"%1\": unsafe member %2")
+                                     .arg(AName, archive.Skipped().first());
+                else if (!RestoreDuplicates(FTempFolder, QFileInfo(AName).size()))
+                    FLastError =
+                        QStringLiteral("project \"%1\" is damaged or too large: bad \"dublicates.txt\"").arg(AName);
+                else if (!QFileInfo(FTempFolder + QStringLiteral("Project.son")).isFile())
+                    FLastError = QStringLiteral("\"%1\" is no project: it has no \"Project.son\"").arg(AName);
+                else if (!LoadSon(FTempFolder + QStringLiteral("Project.son"), &sonError))
+                    FLastError = sonError.contains(QLatin1String("damaged or too large"))
+                                     ? QStringLiteral("project \"%1\" is %2").arg(AName, sonError)
+                                     : QStringLiteral("\"%1\" is no project: its \"Project.son\" is unreadable or "
+                                                      "of another kind")
+                                           .arg(AName);
+                else
+                    ok = true;
+            } catch (const std::bad_alloc&) {
+                FLastError = QStringLiteral("project \"%1\" is damaged or too large: out of memory").arg(AName);
+            }
         }
         if (!ok) {
             // Whatever was read or unpacked of a damaged file goes: the project is empty, as after Clear.
@@ -1100,6 +1183,7 @@ bool TGR32_CoreProject::Load(const QString& AName, bool ANewPath)
     FPath = ok ? (ANewPath ? AName : DefaultProjectName) : QString();
     FSaved = true;
     FModifed = false;
+    FHistoryChangeSeen = FHistory->ChangeCount();
     if (!ok) {
         TZelLog::Write(QStringLiteral("TGR32_CoreProject.Load %1: %2").arg(AName, FLastError));
         UnlockOpenedProject();
@@ -1116,16 +1200,25 @@ bool TGR32_CoreProject::Load(const QString& AName, bool ANewPath)
     return ok;
 }
 
-bool TGR32_CoreProject::LoadSon(const QString& AName)
+bool TGR32_CoreProject::LoadSon(const QString& AName, QString* AError)
 {
     TZelSon son;
-    if (!son.LoadFrom(AName) || son.Root()->Name() != ClassName())
+    QString error;
+    if (!son.LoadFrom(AName, &error) || son.Root()->Name() != ClassName()) {
+        if (AError)
+            *AError = error;
         return false;
+    }
     TGR32_HistoryPause pause(FHistory.get());
+    // Names stored in this document resolve against this project's own temporary folder only.
+    TManagerFolder::TTempScope scope(FTempFolder);
     try {
         LoadSonTags(son.Root());
     } catch (const std::exception& e) {
         TZelLog::Write(QStringLiteral("TGR32_CoreProject.LoadSon %1: %2").arg(AName, QString::fromUtf8(e.what())));
+        if (AError)
+            *AError = dynamic_cast<const std::bad_alloc*>(&e) ? QStringLiteral("damaged or too large: out of memory")
+                                                              : QString::fromUtf8(e.what());
         Clear(false);
         return false;
     }

@@ -218,7 +218,17 @@ public:
     // Names that are absolute, hold "..", or would leave AFolder (also through a symbolic link) are refused; false
     // when any was refused, a copy failed or the list is malformed (a stored member that is absent only leaves its
     // copies missing).
-    static bool RestoreDuplicates(const QString& AFolder);
+    //
+    // Each copy is a hard link of the stored member where the file system allows it (a plain copy otherwise), so
+    // restoring takes time in proportion to the bytes, not to the copies. The list is bounded (MaxDuplicates pairs,
+    // and the restored bytes by the archive's unpacking allowance for AArchiveSize bytes, counted whether linked or
+    // copied); past a bound it is refused as damaged or too large.
+    static bool RestoreDuplicates(const QString& AFolder, qint64 AArchiveSize = 0);
+    static constexpr int MaxDuplicates = 100000;
+    // Removes the temporary folders of this program (under AParent, named "<AProgramPrefix>-XXXXXX") whose owning
+    // process is gone: their lock file is held by nobody. Folders of running programs, links and anything not owned
+    // by the user are left alone.
+    static void RemoveStaleTempFolders(const QString& AParent, const QString& AProgramPrefix);
     // Writes "dublicates.txt" (UTF-8, CR LF) from pairs (stored member, member left out).
     static bool WriteDuplicates(const QString& AFileName, const QList<QPair<QString, QString>>& APairs);
 
@@ -246,7 +256,8 @@ public:
     void Assign(const TGR32_CoreProject& ASource);
 
     // Project documents: root named after the class (TGR32_ZelProjectView); a file with another root is refused.
-    bool LoadSon(const QString& AName);
+    // AError (optional) tells why a document was refused; bounds exceeded say "damaged or too large".
+    bool LoadSon(const QString& AName, QString* AError = nullptr);
     bool SaveSon(const QString& AName, TGR32_ProjectSaveType AProjectSaveType = pstNormal,
                  int AOnlyPageIndex = -1) const;
     void LoadSonTags(TZelSonTag* AParent);
@@ -323,6 +334,11 @@ private:
     QString FPath;
     QString FLastError;
     std::unique_ptr<QLockFile> FFileLockOpenedProject;
+    // Held while the temporary folder lives ("<folder>.lock" beside it): a start-up finds the folders of processes
+    // that died by their lock files that nobody holds.
+    std::unique_ptr<QLockFile> FTempFolderLock;
+    // The history's ChangeCount when the project was last marked (made, loaded, saved or changed).
+    quint64 FHistoryChangeSeen = 0;
     QString FLockedProject;
     bool FLayerAlphaHit = true;
     int FLayerAlphaHitSize = 10;

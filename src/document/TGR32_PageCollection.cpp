@@ -1,5 +1,7 @@
 #include "TGR32_PageCollection.h"
 
+#include "EGR32_ZelTooLarge.h"
+
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_History.h"
@@ -252,6 +254,10 @@ void TGR32_PageCollection::GetUsesFile(TGR32_UsesFileList& AList) const
 
 void TGR32_PageCollection::LoadSonTags(TZelSonTag* AParent)
 {
+    int pages = 0;
+    for (TZelSonTag* tag = AParent->FirstTag(); tag; tag = tag->Next())
+        pages += TGR32_CorePage::IsPageClass(tag->Name()) ? 1 : 0;
+    EGR32_ZelTooLarge::Check(pages, 0, MaxPages, "the page count");
     for (TZelSonTag* tag = AParent->FirstTag(); tag; tag = tag->Next()) {
         if (TGR32_CorePage::IsPageClass(tag->Name())) {
             auto* page = new TGR32_CorePage(this);

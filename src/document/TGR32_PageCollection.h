@@ -21,6 +21,9 @@ enum TGR32_ProjectSaveType { pstNormal = 0, pstTemplate = 1 };
 class TGR32_PageCollection : public TGR32_HistoryObject
 {
 public:
+    // Most pages a project file may hold (a photo book has a few hundred); more is damaged or too large.
+    static constexpr int MaxPages = 2000;
+
     explicit TGR32_PageCollection(TGR32_CoreProject* AProject);
     TGR32_PageCollection(const TGR32_PageCollection&) = delete;
     TGR32_PageCollection& operator=(const TGR32_PageCollection&) = delete;

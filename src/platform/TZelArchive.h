@@ -19,8 +19,13 @@ struct TZelArchiveEntry {
 //
 // Unpacking never writes outside the target folder: a member whose name is absolute, holds "..", names a symbolic
 // link, or would be written through an existing symbolic link is skipped and listed in Skipped(). Members are
-// streamed, never held whole in memory. A corrupt or truncated archive makes Decompress return false; the files it
-// had written by then are removed and the entry list is left empty.
+// streamed, never held whole in memory. A corrupt or truncated archive makes Decompress return false; the files and
+// folders it had made by then are removed and the entry list is left empty.
+//
+// Unpacking is bounded, so a small hostile archive cannot fill the disk: the member count, each member and the
+// total are limited before anything is written (by the sizes the archive declares) and again while writing (by
+// the bytes really produced). The size limits follow the archive's own size (photos hardly compress, so a real
+// project unpacks to about its own size) up to absolute caps. An archive past a limit is "damaged or too large".
 class TZelArchive
 {
 public:
@@ -46,11 +51,25 @@ public:
     // Why the last Compress or Decompress failed.
     const QString& ErrorString() const { return FError; }
 
+    // True when the last failure was writing (the disk, the target folder), not the archive or an input file.
+    bool WriteFailed() const { return FWriteFailed; }
+
     // True for extensions of formats that are already compressed (jpg, png, gif, webp, zip …).
     static bool IsCompressedFormat(const QString& AName);
+
+    // Unpacking limits. A project of 40 pages and 200 photos has a few hundred members; its Project.son, the only
+    // member that compresses well, is a few megabytes.
+    static constexpr qint64 MaxMembers = 100000;
+    static constexpr qint64 MaxUnpackRatio = 50;                      // unpacked bytes per archive byte
+    static constexpr qint64 MinUnpackAllowance = qint64(256) << 20;   // what any archive may unpack to
+    static constexpr qint64 MaxUnpackedSize = qint64(64) << 30;       // the whole archive, absolute
+    static constexpr qint64 MaxMemberSize = qint64(4) << 30;          // one member, absolute
+    // The bytes an archive of AArchiveSize bytes may unpack to in all.
+    static qint64 UnpackAllowance(qint64 AArchiveSize);
 
 private:
     std::vector<TZelArchiveEntry> FEntries;
     QStringList FSkipped;
     QString FError;
+    bool FWriteFailed = false;
 };

@@ -1,8 +1,9 @@
 #include "TZelSon.h"
 
+#include "TZelAtomicFile.h"
+
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -154,6 +155,7 @@ bool ReadDocument(QXmlStreamReader& AReader, TZelSonTag& ARoot, QString& AError)
 {
     std::vector<TZelSonTag*> stack;
     bool rootSeen = false;
+    qint64 tags = 0;
     QString scratch;
     while (!AReader.atEnd()) {
         switch (AReader.readNext()) {
@@ -164,6 +166,10 @@ bool ReadDocument(QXmlStreamReader& AReader, TZelSonTag& ARoot, QString& AError)
             }
             if (int(stack.size()) >= TZelSon::MaxDepth) {
                 AError = QStringLiteral("tags nested deeper than %1 levels").arg(TZelSon::MaxDepth);
+                return false;
+            }
+            if (++tags > TZelSon::MaxTags) {
+                AError = QStringLiteral("damaged or too large: more than %1 tags").arg(TZelSon::MaxTags);
                 return false;
             }
             TZelSonTag* tag = stack.empty() ? &ARoot : stack.back()->CreateTag();
@@ -229,6 +235,17 @@ bool ReadDocument(QXmlStreamReader& AReader, TZelSonTag& ARoot, QString& AError)
     return true;
 }
 
+// Out of memory while reading is a document too large for this machine, never a crash.
+bool ReadDocumentGuarded(QXmlStreamReader& AReader, TZelSonTag& ARoot, QString& AError)
+{
+    try {
+        return ReadDocument(AReader, ARoot, AError);
+    } catch (const std::bad_alloc&) {
+        AError = QStringLiteral("damaged or too large: out of memory");
+        return false;
+    }
+}
+
 } // namespace
 
 void TZelSon::Clear()
@@ -243,7 +260,7 @@ bool TZelSon::LoadFromData(const QByteArray& AData, QString* AError)
     Clear();
     QXmlStreamReader reader(AData);
     QString error;
-    if (!ReadDocument(reader, FRoot, error)) {
+    if (!ReadDocumentGuarded(reader, FRoot, error)) {
         Clear();
         if (AError)
             *AError = error;
@@ -261,9 +278,14 @@ bool TZelSon::LoadFrom(const QString& AFileName, QString* AError)
             *AError = QStringLiteral("cannot open \"%1\": %2").arg(AFileName, file.errorString());
         return false;
     }
+    if (file.size() > MaxFileSize) {
+        if (AError)
+            *AError = QStringLiteral("\"%1\" is damaged or too large: %2 bytes").arg(AFileName).arg(file.size());
+        return false;
+    }
     QXmlStreamReader reader(&file);
     QString error;
-    if (!ReadDocument(reader, FRoot, error)) {
+    if (!ReadDocumentGuarded(reader, FRoot, error)) {
         Clear();
         if (AError)
             *AError = QStringLiteral("\"%1\": %2").arg(AFileName, error);
@@ -283,17 +305,20 @@ QByteArray TZelSon::SaveToData() const
 
 bool TZelSon::SaveTo(const QString& AFileName, QString* AError) const
 {
-    QSaveFile file(AFileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (AError)
-            *AError = QStringLiteral("cannot write \"%1\": %2").arg(AFileName, file.errorString());
-        return false;
+    TZelAtomicFile target(AFileName);
+    QFile file;
+    if (target.Open()) {
+        file.setFileName(target.PartialPath());
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && WriteDocument(file, FRoot) && file.flush() &&
+            file.error() == QFileDevice::NoError) {
+            file.close();
+            if (target.Commit())
+                return true;
+        }
     }
-    if (!WriteDocument(file, FRoot) || !file.commit()) {
-        if (AError)
-            *AError = QStringLiteral("cannot write \"%1\": %2").arg(AFileName, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    if (AError)
+        *AError = !target.ErrorString().isEmpty()
+                      ? target.ErrorString()
+                      : QStringLiteral("cannot write \"%1\": %2").arg(AFileName, file.errorString());
+    return false;
 }

@@ -31,6 +31,10 @@ public:
 
     // Deepest nesting a loaded file may have; deeper files are rejected as corrupt.
     static constexpr int MaxDepth = 512;
+    // Most tags and largest file a document may have (a project of 40 pages and 200 photos has about 60,000 tags
+    // in 5 MB); bigger ones are rejected as damaged or too large before they can take the memory.
+    static constexpr qint64 MaxTags = 1000000;
+    static constexpr qint64 MaxFileSize = qint64(256) << 20;
 
 private:
     TZelSonTag FRoot;

@@ -1,9 +1,13 @@
-// Project files: saving and loading the container, duplicates, the temporary folder, the open-project lock, and
-// damaged files.
+// Project files: saving and loading the container, duplicates, the temporary folder, the open-project lock,
+// damaged and hostile files (past the bounds on what a file may make us allocate), temporary folders of killed
+// processes, stored names that reach into another project, and the modified flag of a project nobody changed.
 #include "DocumentFixture.h"
 #include "ProjectSamples.h"
 #include "TGR32_ClipartLayer.h"
+#include "TGR32_FrameBitmap.h"
 #include "TGR32_PictureLayer.h"
+#include "TGR32_Text.h"
+#include "TestFiles.h"
 #include "TThreadLoader.h"
 #include "TZelArchive.h"
 
@@ -11,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -18,24 +23,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& APath)
-{
-    QFile f(APath);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& APath, const QByteArray& ABytes)
-{
-    QDir().mkpath(QFileInfo(APath).absolutePath());
-    QFile f(APath);
-    return f.open(QIODevice::WriteOnly) && f.write(ABytes) == ABytes.size();
-}
 
 // The members of an archive: name → bytes.
 std::map<QString, QByteArray> Members(const QString& AArchive)
@@ -58,6 +52,17 @@ QStringList Names(const std::map<QString, QByteArray>& AMembers)
     return names;
 }
 
+int FileCount(const QString& AFolder)
+{
+    int n = 0;
+    QDirIterator it(AFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
 // A project with a temporary folder of its own, the photos in a scratch folder and the installed "Data" folder.
 class ProjectContainer : public ::testing::Test
 {
@@ -75,6 +80,48 @@ protected:
         return project;
     }
     QString File(const QString& AName) const { return FDir.filePath(AName); }
+
+    // The sample collage saved, unpacked into a folder of its members.
+    QString UnpackedCollage()
+    {
+        const QString folder = FFiles.filePath(QStringLiteral("collage"));
+        if (QFileInfo::exists(folder))
+            return folder;
+        auto project = NewProject();
+        ProjectSamples::MakeCollage(*project, FFiles.path());
+        EXPECT_TRUE(project->Save(File(QStringLiteral("collage.zpj"))));
+        TZelArchive archive;
+        EXPECT_TRUE(archive.Decompress(File(QStringLiteral("collage.zpj")), folder));
+        return folder;
+    }
+    // The collage packed again after AEdit changed its members' folder.
+    QString Repacked(const QString& AName, const std::function<void(const QString& AFolder)>& AEdit)
+    {
+        const QString folder = FFiles.filePath(AName);
+        QDir(folder).removeRecursively();
+        const QString source = UnpackedCollage();
+        QDir().mkpath(folder);
+        for (const QString& name : QDir(source).entryList(QDir::Files))
+            QFile::copy(source + QLatin1Char('/') + name, folder + QLatin1Char('/') + name);
+        AEdit(folder);
+        TZelArchive archive;
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            archive.AddFile(folder + QLatin1Char('/') + name, name);
+        const QString file = File(AName + QStringLiteral(".zpj"));
+        EXPECT_TRUE(archive.Compress(file)) << archive.ErrorString().toStdString();
+        return file;
+    }
+    // The collage with its Project.son changed by AEdit.
+    QString WithDocument(const QString& AName, const std::function<void(TZelSonTag* ARoot)>& AEdit)
+    {
+        return Repacked(AName, [&](const QString& AFolder) {
+            TZelSon son;
+            const QString path = AFolder + QStringLiteral("/Project.son");
+            ASSERT_TRUE(son.LoadFrom(path));
+            AEdit(son.Root());
+            ASSERT_TRUE(son.SaveTo(path));
+        });
+    }
 
     TDataFolders FFolders;
     QTemporaryDir FDir;
@@ -506,4 +553,250 @@ TEST_F(ProjectContainer, SampleFiles)
         EXPECT_TRUE(project->Load(folder + QString::fromLatin1(s.File), false)) << s.File;
         EXPECT_EQ(project->Pages().Count(), s.Pages) << s.File;
     }
+}
+
+// Each file asks for far more than any real project: it is refused as damaged or too large, the project is left
+// empty and its temporary folder holds nothing of it.
+TEST_F(ProjectContainer, FilesPastTheBoundsAreRefusedAsDamagedOrTooLarge)
+{
+    struct TCase {
+        const char* What;
+        QString File;
+    };
+    std::vector<TCase> cases;
+    cases.push_back({"a text of a million characters", WithDocument(QStringLiteral("text"), [](TZelSonTag* ARoot) {
+                         TZelSonTag* text = FindTag(ARoot, QStringLiteral("Text"), QStringLiteral("Лето 2026"));
+                         ASSERT_NE(text, nullptr);
+                         text->SetValue(QString(1000000, QLatin1Char('W')));
+                     })});
+    cases.push_back({"a frame border of 100,000 per cent", WithDocument(QStringLiteral("frame"), [](TZelSonTag* ARoot) {
+                         TZelSonTag* frame = FindTag(ARoot, QStringLiteral("Frame"));
+                         ASSERT_NE(frame, nullptr);
+                         TZelSonTag* size = FindTag(frame, QStringLiteral("Size"));
+                         ASSERT_NE(size, nullptr);
+                         size->SetValue(QStringLiteral("100000"));
+                     })});
+    cases.push_back({"a tag bomb", Repacked(QStringLiteral("tags"), [](const QString& AFolder) {
+                         // Written as bytes: building the tree in memory would itself take the gigabytes.
+                         QByteArray son = "<TGR32_ZelProjectView>";
+                         son += QByteArray("<a/>").repeated(int(TZelSon::MaxTags) + 10);
+                         son += "</TGR32_ZelProjectView>";
+                         ASSERT_TRUE(WriteAll(AFolder + QStringLiteral("/Project.son"), son));
+                     })});
+    cases.push_back({"too many pages", WithDocument(QStringLiteral("pages"), [](TZelSonTag* ARoot) {
+                         TZelSonTag* pages = FindTag(ARoot, QStringLiteral("Pages"));
+                         ASSERT_NE(pages, nullptr);
+                         const QString pageClass = pages->FirstTag()->Name();
+                         for (int i = 0; i < TGR32_PageCollection::MaxPages; ++i)
+                             pages->CreateTag(pageClass);
+                     })});
+    cases.push_back({"too many layers", WithDocument(QStringLiteral("layers"), [](TZelSonTag* ARoot) {
+                         TZelSonTag* layers = FindTag(ARoot, QStringLiteral("Layers"));
+                         ASSERT_NE(layers, nullptr);
+                         const QString layerClass = layers->FirstTag()->Name();
+                         for (int i = 0; i < TGR32_CorePage::MaxLayers; ++i)
+                             layers->CreateTag(layerClass);
+                     })});
+    cases.push_back({"one photo copied 20,000 times", Repacked(QStringLiteral("dups"), [](const QString& AFolder) {
+                         QByteArray noise(1 << 20, Qt::Uninitialized);
+                         for (qsizetype i = 0; i < noise.size(); ++i)
+                             noise[i] = char((i * 2654435761u) >> 13);
+                         ASSERT_TRUE(WriteAll(AFolder + QStringLiteral("/big.jpg"), noise));
+                         QByteArray list;
+                         for (int i = 0; i < 20000; ++i)
+                             list += "big.jpg\r\ncopy" + QByteArray::number(i) + ".jpg\r\n";
+                         ASSERT_TRUE(WriteAll(AFolder + QStringLiteral("/dublicates.txt"), list));
+                     })});
+    cases.push_back({"too many duplicate pairs", Repacked(QStringLiteral("pairs"), [](const QString& AFolder) {
+                         QByteArray list;
+                         for (int i = 0; i <= TGR32_CoreProject::MaxDuplicates; ++i)
+                             list += "none.jpg\r\ncopy" + QByteArray::number(i) + ".jpg\r\n";
+                         ASSERT_TRUE(WriteAll(AFolder + QStringLiteral("/dublicates.txt"), list));
+                     })});
+
+    auto project = NewProject();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(project->Load(File(QStringLiteral("collage.zpj"))));
+        EXPECT_FALSE(project->Load(c.File));
+        EXPECT_TRUE(project->LastError().contains(QLatin1String("damaged or too large")))
+            << project->LastError().toStdString();
+        EXPECT_EQ(project->Pages().Count(), 0);
+        EXPECT_EQ(FileCount(project->TempFolder()), 0);
+    }
+    // The same document within the bounds still loads.
+    ASSERT_TRUE(project->Load(File(QStringLiteral("collage.zpj"))));
+}
+
+// A frame border set past the bound by the program itself (not read from a file) draws within the bound.
+TEST_F(ProjectContainer, AHugeFrameBorderDrawsWithoutCrashing)
+{
+    auto project = NewProject();
+    ProjectSamples::MakeCollage(*project, FFiles.path());
+    TGR32_LayerCollection& layers = project->ActivePage()->Layers();
+    TGR32_PictureLayer* framed = nullptr;
+    for (int i = 0; i < layers.Count() && !framed; ++i)
+        if (auto* p = dynamic_cast<TGR32_PictureLayer*>(layers.Items(i)); p && p->Frame().Enable())
+            framed = p;
+    ASSERT_NE(framed, nullptr);
+    framed->Frame().SetSize(100000);
+    framed->Rebuild();
+    TGR32_Bitmap page;
+    ASSERT_TRUE(page.SetSize(400, 300, 0xFFFFFFFF));
+    EXPECT_TRUE(project->ActivePage()->PaintTo(page, QRect(0, 0, 400, 300)));
+}
+
+// A duplicate list restores every copy with the stored member's bytes, as a link where the disk allows.
+TEST_F(ProjectContainer, DuplicatesAreRestoredOncePerCopy)
+{
+    QTemporaryDir folder;
+    const QString root = folder.path() + QLatin1Char('/');
+    ASSERT_TRUE(WriteAll(root + QStringLiteral("a.jpg"), "photo bytes"));
+    ASSERT_TRUE(WriteAll(root + QStringLiteral("sub/old.jpg"), "stale bytes"));
+    QByteArray list = "a.jpg\r\nsub/old.jpg\r\n";
+    for (int i = 0; i < 5000; ++i)
+        list += "a.jpg\r\ncopies/c" + QByteArray::number(i) + ".jpg\r\n";
+    ASSERT_TRUE(WriteAll(root + QStringLiteral("dublicates.txt"), list));
+    ASSERT_TRUE(TGR32_CoreProject::RestoreDuplicates(root, 1000));
+    EXPECT_EQ(ReadAll(root + QStringLiteral("sub/old.jpg")), "photo bytes");
+    for (int i : {0, 1234, 4999})
+        EXPECT_EQ(ReadAll(root + QStringLiteral("copies/c%1.jpg").arg(i)), "photo bytes") << i;
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(root + QStringLiteral("a.jpg")).constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, nlink_t(5002)) << "each copy is a link of the stored member";
+
+    // Unpacking again over a linked copy replaces it; the stored member keeps its bytes.
+    TZelArchive archive;
+    ASSERT_TRUE(WriteAll(folder.filePath(QStringLiteral("new.jpg")), "other bytes"));
+    archive.AddFile(folder.filePath(QStringLiteral("new.jpg")), QStringLiteral("copies/c0.jpg"));
+    QTemporaryDir zipFolder;
+    ASSERT_TRUE(archive.Compress(zipFolder.filePath(QStringLiteral("t.zip"))));
+    ASSERT_TRUE(archive.Decompress(zipFolder.filePath(QStringLiteral("t.zip")), folder.path()));
+    EXPECT_EQ(ReadAll(root + QStringLiteral("copies/c0.jpg")), "other bytes");
+    EXPECT_EQ(ReadAll(root + QStringLiteral("a.jpg")), "photo bytes");
+}
+
+// A process that is killed leaves its temporary folder (with copies of the photos); the next start removes it.
+// The folder of a program that still runs is kept.
+TEST_F(ProjectContainer, TemporaryFoldersOfKilledProcessesGoAtTheNextStart)
+{
+    struct TChild {
+        pid_t Pid = -1;
+        QString Folder;
+    };
+    const auto spawn = [&]() {
+        int fds[2];
+        EXPECT_EQ(pipe(fds), 0);
+        TChild child;
+        child.Pid = fork();
+        if (child.Pid == 0) {
+            close(fds[0]);
+            // A forked child starts from the parent's random state: moved on, so the folder names it makes differ
+            // from those the parent makes next (separate programs never share it).
+            QRandomGenerator::global()->discard(quint64(getpid()) * 64);
+            auto project = NewProject();
+            WriteAll(project->TempFolder() + QStringLiteral("photo.jpg"), "a copy of a photo");
+            const QByteArray folder = QFile::encodeName(project->TempFolder()) + '\n';
+            if (write(fds[1], folder.constData(), size_t(folder.size())) != folder.size())
+                _exit(1);
+            for (;;)
+                pause();
+        }
+        close(fds[1]);
+        QByteArray line;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        close(fds[0]);
+        child.Folder = QFile::decodeName(line);
+        return child;
+    };
+    TChild killed = spawn(), running = spawn();
+    ASSERT_GT(killed.Pid, 0);
+    ASSERT_GT(running.Pid, 0);
+    ASSERT_TRUE(QFileInfo(killed.Folder + QStringLiteral("photo.jpg")).isFile());
+    ASSERT_TRUE(QFileInfo(running.Folder + QStringLiteral("photo.jpg")).isFile());
+    kill(killed.Pid, SIGKILL);
+    int status = 0;
+    waitpid(killed.Pid, &status, 0);
+    EXPECT_TRUE(QFileInfo::exists(killed.Folder)) << "a killed process cleans nothing itself";
+
+    auto next = NewProject();
+    EXPECT_FALSE(QFileInfo::exists(killed.Folder));
+    EXPECT_FALSE(QFileInfo::exists(killed.Folder.chopped(1) + QStringLiteral(".lock")));
+    EXPECT_TRUE(QFileInfo(running.Folder + QStringLiteral("photo.jpg")).isFile());
+
+    kill(running.Pid, SIGKILL);
+    waitpid(running.Pid, &status, 0);
+    auto last = NewProject();
+    EXPECT_FALSE(QFileInfo::exists(running.Folder));
+}
+
+// A project's stored names resolve in its own temporary folder only: a member another open project holds is no
+// file of this one.
+TEST_F(ProjectContainer, StoredNamesNeverResolveIntoAnotherProjectsFolder)
+{
+    auto source = NewProject();
+    TGR32_CorePage* page = ProjectSamples::AddPage(*source, QStringLiteral("P"), 400, 300, 0xFFFFFFFF);
+    auto* photo =
+        ProjectSamples::AddPhoto(page, ProjectSamples::Photo(FFiles.path(), QStringLiteral("a.jpg"), 1), {0, 0, 99, 99});
+    ASSERT_TRUE(source->Save(File(QStringLiteral("full.zpj"))));
+    const QString member = photo->Picture().GetNewSavedName();
+    // The same document without the photo.
+    const QString unpacked = FFiles.filePath(QStringLiteral("full"));
+    TZelArchive archive;
+    ASSERT_TRUE(archive.Decompress(File(QStringLiteral("full.zpj")), unpacked));
+    TZelArchive without;
+    without.AddFile(unpacked + QStringLiteral("/Project.son"), QStringLiteral("Project.son"));
+    ASSERT_TRUE(without.Compress(File(QStringLiteral("empty.zpj"))));
+
+    auto holder = NewProject();
+    ASSERT_TRUE(holder->Load(File(QStringLiteral("full.zpj"))));
+    ASSERT_TRUE(QFileInfo(holder->TempFolder() + member).isFile());
+    auto other = NewProject();
+    ASSERT_TRUE(other->Load(File(QStringLiteral("empty.zpj"))));
+    const auto* layer = dynamic_cast<TGR32_PictureLayer*>(other->ActivePage()->Layers().Items(0));
+    ASSERT_NE(layer, nullptr);
+    const QString name = layer->Picture().Name();
+    EXPECT_FALSE(name.startsWith(QDir::toNativeSeparators(holder->TempFolder()))) << name.toStdString();
+    EXPECT_FALSE(QFileInfo(name).isFile()) << name.toStdString();
+}
+
+// Only a change of the document marks a project: not making it, loading it, saving it or switching its history.
+TEST_F(ProjectContainer, AProjectIsModifiedOnlyByARealChange)
+{
+    auto project = NewProject();
+    const auto toggle = [&] {
+        project->History().SetEnable(false);
+        project->History().SetEnable(true);
+        TZelSon env;
+        env.Root()->SetName(project->ClassName());
+        TZelSonTag* history = env.Root()->CreateTag(QStringLiteral("TGR32_History"));
+        history->AddInt(QStringLiteral("Enable"), 1);
+        project->LoadEnvSonTags(env.Root());
+    };
+    toggle();
+    EXPECT_FALSE(project->Modifed());
+
+    ProjectSamples::MakeCollage(*project, FFiles.path());
+    ASSERT_TRUE(project->Save(File(QStringLiteral("p.zpj"))));
+    EXPECT_FALSE(project->Modifed());
+    toggle();
+    EXPECT_FALSE(project->Modifed());
+
+    auto loaded = NewProject();
+    loaded->History().SetEnable(true);
+    ASSERT_TRUE(loaded->Load(File(QStringLiteral("p.zpj"))));
+    EXPECT_FALSE(loaded->Modifed());
+    project.swap(loaded);
+    toggle();
+    EXPECT_FALSE(project->Modifed());
+
+    // One change marks it; undoing is a change too (the file on disk still differs from what was saved before).
+    project->ActivePage()->Layers().Items(0)->SetCaption(QStringLiteral("Renamed"));
+    EXPECT_TRUE(project->Modifed());
+    ASSERT_TRUE(project->Save(File(QStringLiteral("p.zpj"))));
+    EXPECT_FALSE(project->Modifed());
+    project->History().Undo();
+    EXPECT_TRUE(project->Modifed());
 }

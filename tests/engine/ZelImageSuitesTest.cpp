@@ -257,6 +257,8 @@ TEST(ZelImageSuites, BmpSuite)
     for (const QString& path : Files(root + QStringLiteral("g"), {QStringLiteral("*.bmp")})) {
         const TZelImageDecoded r = TZelImageCodec::Decode(path);
         ASSERT_FALSE(r.Image.isNull()) << path.toStdString() << ": " << r.Error.toStdString();
+        // The size from the header alone (what resizing to fit asks first), top-down files included.
+        EXPECT_EQ(TZelImageCodec::ReadSize(path), r.Image.size()) << path.toStdString();
         const QString reference =
             root + QStringLiteral("reference/") + QFileInfo(path).completeBaseName() + QStringLiteral(".png");
         if (QFile::exists(reference)) {

@@ -1,3 +1,5 @@
+#include "RawZip.h"
+#include "TestFiles.h"
 #include "TZelArchive.h"
 #include "TZelFile.h"
 
@@ -31,24 +33,6 @@ void WriteFile(const QString& APath, const QByteArray& AData)
     f.write(AData);
 }
 
-QByteArray ReadFile(const QString& APath)
-{
-    QFile f(APath);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every file below AFolder, by relative path.
-std::map<QString, QByteArray> Snapshot(const QString& AFolder)
-{
-    std::map<QString, QByteArray> files;
-    QDirIterator it(AFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[QDir(AFolder).relativeFilePath(path)] = ReadFile(path);
-    }
-    return files;
-}
-
 // An archive made directly with libzip, for names and attributes our own packer never writes.
 struct RawMember {
     const char* Name;
@@ -69,6 +53,7 @@ void MakeRawZip(const QString& AFile, const std::vector<RawMember>& AMembers)
     }
     ASSERT_EQ(zip_close(z), 0);
 }
+
 
 } // namespace
 
@@ -113,7 +98,7 @@ TEST(TZelArchive, CompressThenDecompressRestoresEveryByte)
     ASSERT_TRUE(unpack.Decompress(zipFile, out)) << unpack.ErrorString().toStdString();
     EXPECT_TRUE(unpack.Skipped().isEmpty());
     EXPECT_EQ(unpack.Entries().size(), members.size());
-    const auto files = Snapshot(out);
+    const auto files = FolderFiles(out);
     ASSERT_EQ(files.size(), members.size());
     for (const Member& m : members) {
         QString name = m.Name;
@@ -150,12 +135,12 @@ TEST(TZelArchive, UnpackingNeverWritesOutsideTheTarget)
     TZelArchive archive;
     ASSERT_TRUE(archive.Decompress(zipFile, target)) << archive.ErrorString().toStdString();
     EXPECT_EQ(archive.Skipped().size(), 8) << archive.Skipped().join(QStringLiteral("\n")).toStdString();
-    EXPECT_EQ(ReadFile(target + QStringLiteral("/good/ok.txt")), QByteArray("fine"));
+    EXPECT_EQ(ReadAll(target + QStringLiteral("/good/ok.txt")), QByteArray("fine"));
     ASSERT_EQ(archive.Entries().size(), 1u);
     EXPECT_EQ(archive.Entries()[0].Name, QStringLiteral("good/ok.txt"));
 
     // Nothing appeared or changed outside the target.
-    const auto outsideFiles = Snapshot(outside);
+    const auto outsideFiles = FolderFiles(outside);
     ASSERT_EQ(outsideFiles.size(), 1u);
     EXPECT_EQ(outsideFiles.at(QStringLiteral("victim.txt")), QByteArray("original"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("escape.txt"))));
@@ -175,7 +160,7 @@ TEST(TZelArchive, CorruptArchivesFailCleanly)
     archive.AddFile(dir.filePath(QStringLiteral("b.son")), QStringLiteral("b.son"));
     const QString zipFile = dir.filePath(QStringLiteral("good.zip"));
     ASSERT_TRUE(archive.Compress(zipFile));
-    const QByteArray valid = ReadFile(zipFile);
+    const QByteArray valid = ReadAll(zipFile);
 
     std::vector<QByteArray> broken;
     for (qsizetype n :
@@ -200,7 +185,7 @@ TEST(TZelArchive, CorruptArchivesFailCleanly)
         EXPECT_FALSE(unpack.Decompress(file, out)) << i;
         EXPECT_FALSE(unpack.ErrorString().isEmpty());
         EXPECT_TRUE(unpack.Entries().empty());
-        EXPECT_TRUE(Snapshot(out).empty()) << "files written by a failed unpack are removed";
+        EXPECT_TRUE(FolderFiles(out).empty()) << "files written by a failed unpack are removed";
     }
 
     TZelArchive missing;
@@ -216,8 +201,14 @@ TEST(TZelArchive, FailedCompressLeavesTheOldArchive)
     archive.AddFile(dir.filePath(QStringLiteral("does-not-exist.jpg")), QStringLiteral("x.jpg"));
     EXPECT_FALSE(archive.Compress(zipFile));
     EXPECT_FALSE(archive.ErrorString().isEmpty());
-    EXPECT_EQ(ReadFile(zipFile), QByteArray("previous archive"));
-    EXPECT_FALSE(archive.Compress(dir.filePath(QStringLiteral("no/folder/x.zpj"))));
+    EXPECT_FALSE(archive.WriteFailed()) << "a missing input is bad input";
+    EXPECT_EQ(ReadAll(zipFile), QByteArray("previous archive"));
+    TZelArchive nowhere;
+    nowhere.AddFile(zipFile, QStringLiteral("x.zpj"));
+    EXPECT_FALSE(nowhere.Compress(dir.filePath(QStringLiteral("no/folder/x.zpj"))));
+    EXPECT_TRUE(nowhere.WriteFailed());
+    EXPECT_TRUE(nowhere.ErrorString().contains(QLatin1String("No such file or directory")))
+        << nowhere.ErrorString().toStdString();
 }
 
 TEST(TZelFile, Operations)
@@ -235,11 +226,11 @@ TEST(TZelFile, Operations)
     WriteFile(src, "new content");
     WriteFile(deep, "old");
     EXPECT_FALSE(TZelFile::CopyFile(deep, src, false));
-    EXPECT_EQ(ReadFile(deep), QByteArray("old"));
+    EXPECT_EQ(ReadAll(deep), QByteArray("old"));
     EXPECT_TRUE(TZelFile::CopyFile(deep, src, true));
-    EXPECT_EQ(ReadFile(deep), QByteArray("new content"));
+    EXPECT_EQ(ReadAll(deep), QByteArray("new content"));
     EXPECT_TRUE(TZelFile::CopyFile(src, src, true)); // onto itself: the data survives
-    EXPECT_EQ(ReadFile(src), QByteArray("new content"));
+    EXPECT_EQ(ReadAll(src), QByteArray("new content"));
     EXPECT_FALSE(TZelFile::CopyFile(deep, dir.filePath(QStringLiteral("missing")), true));
 
     for (const char* name : {"b.txt", "A.txt", "a.txt", "c.TXT", ".hidden"})
@@ -265,10 +256,75 @@ TEST(TZelFile, DeletingAFolderNeverFollowsLinks)
     ASSERT_TRUE(QFile::link(keep, doomed + QStringLiteral("/inner/link")));
     EXPECT_TRUE(TZelFile::DeleteFolder(doomed, true));
     EXPECT_FALSE(TZelFile::ExistFolder(doomed));
-    EXPECT_EQ(ReadFile(keep + QStringLiteral("/precious.txt")), QByteArray("keep me"));
+    EXPECT_EQ(ReadAll(keep + QStringLiteral("/precious.txt")), QByteArray("keep me"));
 
     ASSERT_TRUE(QFile::link(keep, dir.filePath(QStringLiteral("alias"))));
     EXPECT_TRUE(TZelFile::DeleteFolder(dir.filePath(QStringLiteral("alias")), true));
     EXPECT_TRUE(TZelFile::ExistFile(keep + QStringLiteral("/precious.txt")));
     EXPECT_TRUE(TZelFile::DeleteFolder(dir.filePath(QStringLiteral("never-there"))));
+}
+
+// Archives made to fill the disk or exhaust the machine are refused as "damaged or too large", before anything is
+// written where the sizes they declare give them away, and with everything written removed where the bytes lie.
+TEST(TZelArchive, BombsAreRefusedAndLeaveNothingBehind)
+{
+    QTemporaryDir dir;
+    quint32 crc = 0;
+    struct TCase {
+        const char* What;
+        QString File;
+        bool RefusedBeforeWriting;
+    };
+    std::vector<TCase> cases;
+    const auto file = [&](const char* AName) { return dir.filePath(QString::fromLatin1(AName)); };
+
+    {   // 300 MB of zeros in a few hundred kilobytes: honest sizes, far past what the archive's size allows.
+        const QByteArray zeros = DeflatedZeros(300 << 20, crc);
+        RawZipWriter zip(file("ratio.zip"));
+        zip.Add("zeros.bin", 8, zeros, crc, 300u << 20);
+        zip.Finish();
+        cases.push_back({"ratio", file("ratio.zip"), true});
+    }
+    {   // A tiny member that declares 3 GB.
+        const QByteArray small = DeflatedZeros(1000, crc);
+        RawZipWriter zip(file("declared.zip"));
+        zip.Add("a.jpg", 8, small, crc, 3u << 30);
+        zip.Finish();
+        cases.push_back({"declared size", file("declared.zip"), true});
+    }
+    {   // A member that declares 1000 bytes and inflates to 64 MB.
+        const QByteArray zeros = DeflatedZeros(64 << 20, crc);
+        RawZipWriter zip(file("lying.zip"));
+        zip.Add("first.txt", 0, "first", quint32(::crc32(0, reinterpret_cast<const Bytef*>("first"), 5)), 5);
+        zip.Add("sub/lying.bin", 8, zeros, crc, 1000);
+        zip.Finish();
+        cases.push_back({"lying size", file("lying.zip"), false});
+    }
+    {   // A million empty members.
+        RawZipWriter zip(file("count.zip"));
+        for (int i = 0; i < 1000000; ++i)
+            zip.Add(QByteArray::number(i), 0, {}, 0, 0);
+        zip.Finish();
+        cases.push_back({"member count", file("count.zip"), true});
+    }
+
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        // Into a new folder, and into a folder that already holds a file of the user's.
+        const QString fresh = dir.filePath(QStringLiteral("fresh-") + QString::fromLatin1(c.What));
+        const QString existing = dir.filePath(QStringLiteral("existing-") + QString::fromLatin1(c.What));
+        WriteFile(existing + QStringLiteral("/keep.txt"), "keep");
+        for (const QString& out : {fresh, existing}) {
+            TZelArchive archive;
+            EXPECT_FALSE(archive.Decompress(c.File, out));
+            EXPECT_TRUE(archive.ErrorString().contains(QLatin1String("damaged or too large")))
+                << archive.ErrorString().toStdString();
+            EXPECT_FALSE(archive.WriteFailed());
+            EXPECT_TRUE(archive.Entries().empty());
+        }
+        EXPECT_FALSE(QFileInfo::exists(fresh)) << "a folder made for a refused archive goes again";
+        EXPECT_EQ(FolderFiles(existing), (std::map<QString, QByteArray>{{QStringLiteral("keep.txt"), "keep"}}));
+        EXPECT_EQ(QDir(existing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+    }
+    EXPECT_GT(TZelArchive::UnpackAllowance(qint64(1) << 30), qint64(1) << 30) << "photo projects unpack ~1:1";
 }

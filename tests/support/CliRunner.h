@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -14,16 +16,26 @@ struct TCliResult {
     QString Err;
 };
 
-// Runs plimsor-cli as a user would, with no display and no Qt platform chosen.
-inline TCliResult RunCli(const QStringList& AArgs, int ATimeoutMs = 120000)
+// Runs plimsor-cli as a user would, with no display and no Qt platform chosen; AEnvironment adds variables.
+inline TCliResult RunCli(const QStringList& AArgs, int ATimeoutMs = 120000,
+                         const QList<QPair<QString, QString>>& AEnvironment = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const auto& variable : AEnvironment)
+        env.insert(variable.first, variable.second);
     p.setProcessEnvironment(env);
-    p.start(BinDir() + QStringLiteral("/plimsor-cli"), AArgs);
+    // PLIMSOR_CLI_WRAPPER runs the program through another one, e.g. "qemu-x86_64 -cpu Haswell", so the same tests
+    // check that the results do not depend on the processor (scripts/check-cpu-models.sh).
+    const QStringList wrapper = QString::fromLocal8Bit(qgetenv("PLIMSOR_CLI_WRAPPER")).split(u' ', Qt::SkipEmptyParts);
+    const QString cli = BinDir() + QStringLiteral("/plimsor-cli");
+    if (wrapper.isEmpty())
+        p.start(cli, AArgs);
+    else
+        p.start(wrapper.front(), wrapper.mid(1) + QStringList{cli} + AArgs);
     if (!p.waitForFinished(ATimeoutMs)) {
         p.kill();
         p.waitForFinished();

@@ -12,7 +12,9 @@
 #include <string>
 
 // Golden-image comparison. The expected images are PNGs under tests/data/golden/; a comparison passes when every
-// channel of every pixel is within ATolerance and at most AMaxBadPixels pixels differ by more.
+// channel of every pixel is within ATolerance and at most AMaxBadPixels pixels differ by more. Colours are compared
+// as they show, premultiplied by their alpha: the colour of a nearly transparent pixel is not visible, and the
+// conversions that anti-aliased painting goes through may round it very differently from one processor to another.
 //
 // On failure the actual image and the expected one are written beside each other into the test's output folder
 // ($PLIMSOR_TEST_OUTPUT, or the system's temporary folder + "/plimsor-golden") as NAME.actual.png and
@@ -58,6 +60,11 @@ inline ::testing::AssertionResult ImageMatchesGolden(const QImage& AActual, cons
     if (expected.size() != actual.size())
         return fail("size " + std::to_string(actual.width()) + "x" + std::to_string(actual.height()) + ", expected " +
                     std::to_string(expected.width()) + "x" + std::to_string(expected.height()));
+    // Exact integer premultiplication (rounded), the same on every machine.
+    auto shown = [](QRgb APixel, int AShift) {
+        const int alpha = int(APixel >> 24), v = int((APixel >> AShift) & 0xFF);
+        return AShift == 24 ? v : (v * alpha + 127) / 255;
+    };
     int bad = 0, worst = 0;
     for (int y = 0; y < actual.height(); ++y) {
         const QRgb* a = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
@@ -65,7 +72,7 @@ inline ::testing::AssertionResult ImageMatchesGolden(const QImage& AActual, cons
         for (int x = 0; x < actual.width(); ++x) {
             int d = 0;
             for (int shift = 0; shift < 32; shift += 8)
-                d = std::max(d, std::abs(int((a[x] >> shift) & 0xFF) - int((e[x] >> shift) & 0xFF)));
+                d = std::max(d, std::abs(shown(a[x], shift) - shown(e[x], shift)));
             worst = std::max(worst, d);
             if (d > ATolerance)
                 ++bad;

@@ -9,6 +9,8 @@
 #include "TCliSonCommand.h"
 #include "TCliTextCommand.h"
 
+#include <new>
+
 QString TCliApp::Usage()
 {
     return QStringLiteral(
@@ -39,6 +41,17 @@ QString TCliApp::Usage()
 }
 
 int TCliApp::Run(const QStringList& AArgs)
+{
+    // Every size a file gives is bounded before it drives an allocation; running out of memory all the same (a
+    // small machine) is an input too large for it, never a crash.
+    try {
+        return RunCommand(AArgs);
+    } catch (const std::bad_alloc&) {
+        return TCliIO::Fail(cliBadInput, QStringLiteral("the input is damaged or too large: out of memory"));
+    }
+}
+
+int TCliApp::RunCommand(const QStringList& AArgs)
 {
     if (AArgs.isEmpty()) {
         TCliIO::Err(Usage());

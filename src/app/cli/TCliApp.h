@@ -8,4 +8,7 @@ class TCliApp
 public:
     int Run(const QStringList& AArgs);
     static QString Usage();
+
+private:
+    int RunCommand(const QStringList& AArgs);
 };

@@ -11,6 +11,7 @@
 #include "TGR32_PageFormat.h"
 #include "TGR32_PictureLayer.h"
 #include "TZelArchive.h"
+#include "TZelAtomicFile.h"
 #include "TZelSon.h"
 #include "TZelSonTag.h"
 
@@ -23,6 +24,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cmath>
 #include <memory>
 
@@ -76,16 +78,18 @@ std::unique_ptr<TGR32_CoreProject> OpenProject(const QString& AFile, QString& AE
     return project;
 }
 
-// The files the layer uses, by the member names they are stored under.
+// The files the layer uses, by the member names they are stored under. A name the project refused as unsafe (it
+// has no file) is missing too, and says so.
 QStringList LayerFiles(const TGR32_CoreLayer& ALayer, QStringList& AMissing)
 {
     TGR32_UsesFileList uses;
     ALayer.GetUsesFile(uses);
     QStringList names;
     for (const TGR32_UsesFile& use : uses) {
-        names << use.Name;
-        if (!QFileInfo(use.Path).isFile() && !AMissing.contains(use.Name))
-            AMissing << use.Name;
+        const QString name = use.Path.isEmpty() ? use.Name + QStringLiteral(" (unsafe name)") : use.Name;
+        names << name;
+        if (!QFileInfo(use.Path).isFile() && !AMissing.contains(name))
+            AMissing << name;
     }
     return names;
 }
@@ -295,7 +299,8 @@ int Render(const QStringList& AArgs)
         if (wanted.isEmpty())
             return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\" has no pages").arg(options.In));
         if (!QDir().mkpath(options.Out))
-            return TCliIO::Fail(cliCannotWrite, QStringLiteral("cannot make the folder \"%1\"").arg(options.Out));
+            return TCliIO::Fail(cliCannotWrite, QStringLiteral("cannot make the folder \"%1\": %2")
+                                                    .arg(options.Out, TZelAtomicFile::SystemReason(errno)));
     } else {
         bool ok = false;
         const int n = options.Page.toInt(&ok);
@@ -340,8 +345,9 @@ int Render(const QStringList& AArgs)
             FreePagePixels(*page);
             TGR32_ImageEnSaveProp prop;
             prop.JPEG.Compress = options.Quality;
-            if (!picture.SaveImageEn(out, &prop))
-                return TCliIO::Fail(cliCannotWrite, QStringLiteral("cannot write \"%1\"").arg(out));
+            QString writeError;
+            if (!picture.SaveImageEn(out, &prop, &writeError))
+                return TCliIO::Fail(cliCannotWrite, writeError);
         }
     }
     if (wanted.size() > 1)
@@ -357,6 +363,9 @@ int Pack(const QStringList& AArgs)
     const QString son = folder + QStringLiteral("/Project.son");
     TZelSon tags;
     QString error;
+    // Nothing is taken through a link: a link in the folder could put any file of the machine into the archive.
+    if (QFileInfo(son).isSymLink())
+        return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\" is a link; pack takes no file through a link").arg(son));
     if (!QFileInfo(son).isFile())
         return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\" holds no \"Project.son\"").arg(AArgs[0]));
     if (!tags.LoadFrom(son, &error))
@@ -369,7 +378,9 @@ int Pack(const QStringList& AArgs)
     archive.AddFile(son, QStringLiteral("Project.son"));
     QTemporaryDir scratch;
     const QString list = folder + QStringLiteral("/dublicates.txt");
-    if (QFileInfo(list).isFile()) {
+    if (QFileInfo(list).isSymLink())
+        TCliIO::Err(QStringLiteral("plimsor-cli: \"%1\" is a link and is left out\n").arg(list));
+    if (QFileInfo(list).isFile() && !QFileInfo(list).isSymLink()) {
         archive.AddFile(list, QStringLiteral("dublicates.txt"));
     } else {
         // The container always has the list, possibly empty.
@@ -380,7 +391,7 @@ int Pack(const QStringList& AArgs)
     }
     // Every other file below the folder, by its relative name; links are not followed.
     QStringList names;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString name = QDir(folder).relativeFilePath(path);
@@ -391,7 +402,7 @@ int Pack(const QStringList& AArgs)
     for (const QString& name : names)
         archive.AddFile(folder + QLatin1Char('/') + name, name);
     if (!archive.Compress(AArgs[1]))
-        return TCliIO::Fail(cliCannotWrite, archive.ErrorString());
+        return TCliIO::Fail(archive.WriteFailed() ? cliCannotWrite : cliBadInput, archive.ErrorString());
     return cliDone;
 }
 
@@ -406,7 +417,7 @@ int Unpack(const QStringList& AArgs)
         return TCliIO::Fail(cliCannotWrite, QStringLiteral("the folder \"%1\" is not empty").arg(AArgs[1]));
     TZelArchive archive;
     if (!archive.Decompress(AArgs[0], AArgs[1]))
-        return TCliIO::Fail(cliBadInput, archive.ErrorString());
+        return TCliIO::Fail(archive.WriteFailed() ? cliCannotWrite : cliBadInput, archive.ErrorString());
     for (const QString& skipped : archive.Skipped())
         TCliIO::Err(QStringLiteral("plimsor-cli: member left out: %1\n").arg(skipped));
     if (!QFileInfo(target.filePath(QStringLiteral("Project.son"))).isFile())

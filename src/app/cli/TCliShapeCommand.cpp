@@ -4,10 +4,10 @@
 #include "TCliIO.h"
 #include "TGR32_MultiShape.h"
 #include "TGR32_Shape.h"
+#include "TZelImageCodec.h"
 #include "TZelSon.h"
 
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QRegularExpression>
 
 #include <memory>
@@ -77,10 +77,9 @@ int Render(const TRenderOptions& AOptions)
     TBitmap32 picture(AOptions.Size.width(), AOptions.Size.height(), 0);
     shape->Build(rect);
     shape->Draw(picture, rect);
-    QImageWriter writer(AOptions.Out, "png");
-    if (!writer.write(picture.Image()))
-        return TCliIO::Fail(cliCannotWrite,
-                            QStringLiteral("cannot write \"%1\": %2").arg(AOptions.Out, writer.errorString()));
+    // Through the codec: written beside OUT and renamed, so a failed write never destroys the previous picture.
+    if (!TZelImageCodec::Encode(picture.Image(), true, AOptions.Out, TZelJpegProps(), &error))
+        return TCliIO::Fail(cliCannotWrite, error);
     return cliDone;
 }
 

@@ -5,10 +5,10 @@
 #include "TGR32_Text.h"
 #include "TGR32_TextCollection.h"
 #include "TGR32_TextFonts.h"
+#include "TZelImageCodec.h"
 #include "TZelSon.h"
 
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -38,6 +38,8 @@ QString ParseRender(const QStringList& AArgs, TRenderOptions& AOptions)
             const QString value = AArgs[++i];
             if (a == QLatin1String("--text")) {
                 AOptions.Text = QString(value).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+                if (AOptions.Text.size() > TGR32_Text::MaxTextLength)
+                    return QStringLiteral("--text takes at most %1 characters").arg(TGR32_Text::MaxTextLength);
             } else if (a == QLatin1String("--index")) {
                 bool ok = false;
                 AOptions.Index = value.toInt(&ok);
@@ -126,6 +128,14 @@ int Render(const TRenderOptions& AOptions)
     }
     if (styles.empty())
         return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\" has no style %2").arg(AOptions.In).arg(AOptions.Index));
+    // The limit holds for the whole sheet of styles stacked one under the other, not for each style's cell.
+    if (qint64(AOptions.Size.height()) * qint64(styles.size()) > MaxSide)
+        return TCliIO::Fail(cliUsage, QStringLiteral("%1 styles of %2 x %3 pixels make a sheet taller than %4 pixels; "
+                                                     "use a smaller --size or --index N")
+                                          .arg(styles.size())
+                                          .arg(AOptions.Size.width())
+                                          .arg(AOptions.Size.height())
+                                          .arg(MaxSide));
     QImage sheet(AOptions.Size.width(), AOptions.Size.height() * int(styles.size()), QImage::Format_ARGB32);
     sheet.fill(Qt::transparent);
     {
@@ -133,10 +143,9 @@ int Render(const TRenderOptions& AOptions)
         for (size_t i = 0; i < styles.size(); ++i)
             painter.drawImage(0, int(i) * AOptions.Size.height(), RenderStyle(*styles[i], AOptions));
     }
-    QImageWriter writer(AOptions.Out, "png");
-    if (!writer.write(sheet))
-        return TCliIO::Fail(cliCannotWrite,
-                            QStringLiteral("cannot write \"%1\": %2").arg(AOptions.Out, writer.errorString()));
+    // Through the codec: written beside OUT and renamed, so a failed write never destroys the previous picture.
+    if (!TZelImageCodec::Encode(sheet, true, AOptions.Out, TZelJpegProps(), &error))
+        return TCliIO::Fail(cliCannotWrite, error);
     return cliDone;
 }
 
@@ -153,7 +162,8 @@ QString TCliTextCommand::Usage()
         "\n"
         "Options:\n"
         "  --text T     the sample text (\\n starts a new line; default \"Праздник Fête\")\n"
-        "  --size WxH   size of one style's picture in pixels (default 320x120, at most 8000 each)\n"
+        "  --size WxH   size of one style's picture in pixels (default 320x120; the whole sheet at most 8000\n"
+        "               each)\n"
         "  --index N    only style N (from 0) of a collection; without it every style, one under the other\n"
         "  -h, --help   show this help\n");
 }

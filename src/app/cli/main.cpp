@@ -1,6 +1,7 @@
 #include "TCliApp.h"
 #include "TGR32_TextFonts.h"
 #include "TManagerFolder.h"
+#include "TZelAtomicFile.h"
 
 #include <QGuiApplication>
 
@@ -20,6 +21,8 @@ void FilterMessages(QtMsgType AType, const QMessageLogContext& AContext, const Q
 int main(int argc, char** argv)
 {
     GDefaultHandler = qInstallMessageHandler(FilterMessages);
+    // Ctrl+C or a kill while an output is written removes the partial file instead of leaving it beside the target.
+    TZelAtomicFile::InstallSignalCleanup();
     // The command-line tool never shows a window: without an explicit choice it uses the offscreen platform, so it
     // runs on machines with no display at all.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
