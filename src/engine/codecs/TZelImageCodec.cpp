@@ -514,7 +514,8 @@ bool TZelImageCodec::Encode(const QImage& AImage, bool AHasAlpha, const QString&
     };
     // The encoders that do not take rows as they come wait for all of them.
     if (ARowsReady && kind != ekJpeg && kind != ekPng && ARowsReady(AImage.height()) < AImage.height()) {
-        out.cancelWriting();
+        out.close();
+        target.Cancel();
         return fail(QStringLiteral("the picture's rows did not come"));
     }
     bool ok = false;
