@@ -2,7 +2,9 @@
 # Paints an A4 page at 300 dpi (2480 x 3508) holding twelve photo slots filled from 12 to 24 megapixel JPEGs, with
 # shadows and a contour, and writes it as JPEG (bench_page_tool), against the comparable libvips pipeline (each photo
 # cut to its slot by vipsthumbnail, then joined by vips arrayjoin and written as JPEG), side by side with hyperfine;
-# then our command with the picture-loading pool on and off, and the peak memory of each.
+# then our command with the picture-loading pool on and off, and the peak memory and CPU time (user + system) of
+# each. Targets: at most 0.25 × the libvips pipeline's wall time, at most 1.0 s of CPU, peak memory at most the
+# pipeline's (the largest of its processes).
 #
 # Usage: bench/page_vs_vips.sh [BUILD_DIR]   (a Release build with bench_page_tool; PLIMSOR_BENCH_RUNS runs per
 # command, default 5; PLIMSOR_BENCH_MONTAGE=1 adds ImageMagick montage). The photos are made once, into
@@ -40,17 +42,25 @@ fi
 hyperfine --warmup 1 --runs "$runs" --export-json "$work/page.json" "${commands[@]}"
 
 mean() { sed -n 's/.*"mean": \([0-9.e+-]*\).*/\1/p' "$work/page.json" | sed -n "${1}p"; }
-peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
+# Peak resident memory (KB) and CPU seconds (user + system) of one run, the medians of three.
+measure() {
+  local runs
+  runs=$(for _ in 1 2 3; do /usr/bin/time -f "%M %U %S" "$@" 2>&1 >/dev/null | tail -1; done)
+  echo "$(awk '{ print $1 }' <<<"$runs" | sort -n | sed -n 2p) $(awk '{ print $2 + $3 }' <<<"$runs" | sort -g | sed -n 2p)"
+}
 on=$(mean 1) off=$(mean 2) vips=$(mean 3)
-mem_on=$(peak "$tool" render "$cache" "$work/ours.jpg" --pool on)
-mem_off=$(peak "$tool" render "$cache" "$work/ours-off.jpg" --pool off)
-mem_vips=$(peak bash "$vips_script")
+read -r mem_on cpu_on < <(measure "$tool" render "$cache" "$work/ours.jpg" --pool on)
+read -r mem_off cpu_off < <(measure "$tool" render "$cache" "$work/ours-off.jpg" --pool off)
+read -r mem_vips cpu_vips < <(measure bash "$vips_script")
 echo
-awk -v on="$on" -v off="$off" -v vips="$vips" -v mon="$mem_on" -v moff="$mem_off" -v mv="$mem_vips" 'BEGIN {
-  printf "A4 page, 12 photo slots, 300 dpi                 time      peak memory\n"
-  printf "  plimsor, loading pool on                   %7.3f s   %6.0f MB\n", on, mon / 1024
-  printf "  plimsor, loading pool off                  %7.3f s   %6.0f MB\n", off, moff / 1024
-  printf "  libvips pipeline                           %7.3f s   %6.0f MB\n", vips, mv / 1024
-  printf "  ours (pool on) / libvips: %.2f (target <= 1.5)\n", on / vips
+awk -v on="$on" -v off="$off" -v vips="$vips" -v mon="$mem_on" -v moff="$mem_off" -v mv="$mem_vips" \
+    -v con="$cpu_on" -v coff="$cpu_off" -v cv="$cpu_vips" 'BEGIN {
+  printf "A4 page, 12 photo slots, 300 dpi                 time      CPU      peak memory\n"
+  printf "  plimsor, loading pool on                   %7.3f s  %6.2f s   %6.0f MB\n", on, con, mon / 1024
+  printf "  plimsor, loading pool off                  %7.3f s  %6.2f s   %6.0f MB\n", off, coff, moff / 1024
+  printf "  libvips pipeline                           %7.3f s  %6.2f s   %6.0f MB\n", vips, cv, mv / 1024
+  printf "  ours (pool on) / libvips: %.2f (target <= 0.25)\n", on / vips
+  printf "  our CPU:                  %.2f s (target <= 1.0)\n", con
+  printf "  our peak / libvips peak:  %.2f (target <= 1.0)\n", mon / mv
   printf "  pool off / pool on:       %.2f (target >= 1.6 on 2 cores)\n", off / on
 }'

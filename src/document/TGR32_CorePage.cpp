@@ -27,6 +27,7 @@
 #include "TZelLog.h"
 #include "TZelSon.h"
 #include "TZelSonTag.h"
+#include "ZelPixelMemory.h"
 #include "ZelValues.h"
 
 #include <QFileInfo>
@@ -856,6 +857,8 @@ public:
         for (int i = 0; i < FPage.FLayers->Count(); ++i)
             FPage.FLayers->Items(i)->Filters().SetForOutput(false);
         FPage.RebuildLayers(false);
+        // The scratch bitmaps the layers reused are not needed until the next page.
+        ReleasePixelPool();
         ++FPage.FRebuildCount;
         if (FProject)
             FProject->RebuildEvent(TGR32_ChangeKey::PagePaintToEnd);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,4 +99,48 @@ TEST(PlimsorCliFilter, RejectsWrongUsage)
     const TCliResult help = Filter({QStringLiteral("--help")});
     EXPECT_EQ(help.Code, 0);
     EXPECT_TRUE(help.Out.contains(QStringLiteral("GausianBlurFilter: Radius KernelSize")));
+}
+
+// Lists of pixel-by-pixel filters run band by band while the picture is still being decoded; the result must be
+// the file the whole-picture path writes (forced here by adding a blur of radius 0, which changes nothing but
+// needs the whole picture). A file damaged two thirds in fails as unreadable and leaves no output.
+TEST(PlimsorCliFilter, BandsFilteredWhileDecodingGiveTheWholePicturesResult)
+{
+    QTemporaryDir dir;
+    QImage picture(701, 503, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba((x * 7 + y) & 0xFF, (x ^ y) & 0xFF, (y * 3) & 0xFF, 255));
+    const QString jpg = dir.filePath(QStringLiteral("in.jpg")), png = dir.filePath(QStringLiteral("in.png"));
+    ASSERT_TRUE(picture.save(jpg, "JPEG", 90));
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    const QStringList list = {QStringLiteral("--filter"), QStringLiteral("NegativeFilter"), QStringLiteral("--filter"),
+                              QStringLiteral("HSLCorrectFilter:Hue=30,Saturation=20")};
+    const QStringList whole = {QStringLiteral("--filter"), QStringLiteral("GausianBlurFilter:Radius=0")};
+    auto bytes = [](const QString& APath) {
+        QFile f(APath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const QString& in : {jpg, png})
+        for (const char* ext : {"jpg", "png", "bmp"}) {
+            const QString banded = dir.filePath(QStringLiteral("banded.") + QLatin1String(ext));
+            const QString full = dir.filePath(QStringLiteral("full.") + QLatin1String(ext));
+            TCliResult r = Filter(QStringList{in, banded} + list);
+            ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+            r = Filter(QStringList{in, full} + list + whole);
+            ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+            EXPECT_FALSE(bytes(banded).isEmpty());
+            EXPECT_EQ(bytes(banded), bytes(full)) << QFileInfo(in).fileName().toStdString() << " → " << ext;
+        }
+    const QString bad = dir.filePath(QStringLiteral("bad.png")), out = dir.filePath(QStringLiteral("bad-out.png"));
+    {
+        QByteArray damaged = bytes(png);
+        damaged[damaged.size() * 2 / 3] = char(damaged[damaged.size() * 2 / 3] ^ 0x5A);
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    const TCliResult r = Filter(QStringList{bad, out} + list);
+    EXPECT_EQ(r.Code, 2) << r.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
 }

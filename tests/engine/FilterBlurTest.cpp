@@ -78,7 +78,11 @@ TEST(FilterBlur, TapsByHand)
 
 TEST(FilterBlur, RunningSumsEqualTheTapByTapDefinition)
 {
-    for (const auto& [w, h, r] : {std::tuple{23, 17, 3}, std::tuple{40, 9, 12}, std::tuple{5, 31, 7}}) {
+    // Sizes that end inside a band of rows or a strip of columns, radii beyond the picture, pictures much taller
+    // than the ring of rows the vertical pass keeps.
+    for (const auto& [w, h, r] : {std::tuple{23, 17, 3}, std::tuple{40, 9, 12}, std::tuple{5, 31, 7},
+                                  std::tuple{130, 21, 9}, std::tuple{70, 300, 60}, std::tuple{3, 2, 40},
+                                  std::tuple{1, 50, 5}, std::tuple{65, 1, 2}, std::tuple{200, 129, 248}}) {
         const TBitmap32 in = Noise(w, h, unsigned(w * r));
         TBitmap32 out(in);
         TGausianBlur(r).Execute(out, 0, 0, w, h);
@@ -93,15 +97,29 @@ TEST(FilterBlur, RunningSumsEqualTheTapByTapDefinition)
 
 TEST(FilterBlur, RegionIsClippedAndTheRestKept)
 {
-    const TBitmap32 in = Noise(20, 10, 3);
-    TBitmap32 out(in);
-    TGausianBlur(3).Execute(out, -5, 4, 15, 100); // columns 0..9, rows 4..9
-    TBitmap32 part(10, 6);
-    part.Draw(0, 0, QRect(0, 4, 10, 6), in);
-    const TBitmap32 expected = ReferenceBlur(part, 3);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 20; ++x)
-            ASSERT_EQ(out.Pixel(x, y), (y >= 4 && x < 10) ? expected.Pixel(x, y - 4) : in.Pixel(x, y)) << x << "," << y;
+    // A region reaching outside the picture (columns 0..9, rows 4..9), and one inside a larger picture that crosses
+    // the bands of rows and strips of columns the in-place passes work in.
+    const struct {
+        int W, H;
+        unsigned Seed;
+        QRect Asked, Blurred;
+        int Radius;
+    } cases[] = {{20, 10, 3, QRect(-5, 4, 15, 100), QRect(0, 4, 10, 6), 3},
+                 {150, 60, 11, QRect(5, 3, 100, 50), QRect(5, 3, 100, 50), 7}};
+    for (const auto& c : cases) {
+        const TBitmap32 in = Noise(c.W, c.H, c.Seed);
+        TBitmap32 out(in);
+        TGausianBlur(c.Radius).Execute(out, c.Asked.x(), c.Asked.y(), c.Asked.width(), c.Asked.height());
+        TBitmap32 part(c.Blurred.width(), c.Blurred.height());
+        part.Draw(0, 0, c.Blurred, in);
+        const TBitmap32 expected = ReferenceBlur(part, c.Radius);
+        for (int y = 0; y < c.H; ++y)
+            for (int x = 0; x < c.W; ++x)
+                ASSERT_EQ(out.Pixel(x, y), c.Blurred.contains(x, y)
+                                               ? expected.Pixel(x - c.Blurred.x(), y - c.Blurred.y())
+                                               : in.Pixel(x, y))
+                    << x << "," << y;
+    }
 }
 
 TEST(FilterBlur, FilterRadiusFollowsTheImageSize)

@@ -377,3 +377,58 @@ TEST(ZelImageCodec, PartNamesReadTheirBytesFormat)
         EXPECT_EQ(decoded.Image.size(), QSize(8, 6)) << format;
     }
 }
+
+// The PNG writer keeps what the reader needs: RGB for opaque pictures, RGBA with alpha, an sRGB chunk and no gamma
+// chunk (the pixels are sRGB as they are); pictures in other layouts are converted first, straight alpha kept.
+TEST(ZelImageCodec, PngWriterLayoutAndColourSpace)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* Name;
+        QImage Image;
+        bool Alpha;
+        char ColourType; // IHDR: 2 RGB, 6 RGBA
+    } cases[] = {
+        {"opaque.png", Picture(false), false, 2},
+        {"alpha.png", Picture(true), true, 6},
+        {"alpha-dropped.png", Picture(true), false, 2},
+        {"premultiplied.png", Picture(true).convertToFormat(QImage::Format_ARGB32_Premultiplied), true, 6},
+        {"rgb888.png", Picture(false).convertToFormat(QImage::Format_RGB888), false, 2},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QLatin1String(c.Name));
+        ASSERT_TRUE(TZelImageCodec::Encode(c.Image, c.Alpha, path)) << c.Name;
+        const QByteArray bytes = ReadAll(path);
+        ASSERT_GT(bytes.size(), 33) << c.Name;
+        EXPECT_EQ(bytes[25], c.ColourType) << c.Name;
+        EXPECT_TRUE(bytes.contains("sRGB")) << c.Name;
+        EXPECT_FALSE(bytes.contains("gAMA")) << c.Name;
+        const TZelImageDecoded back = TZelImageCodec::Decode(path);
+        EXPECT_EQ(back.HasAlpha, c.Alpha) << c.Name;
+        QImage expected = c.Image.convertToFormat(QImage::Format_ARGB32);
+        if (!c.Alpha)
+            expected = expected.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_TRUE(ImagesClose(back.Image, expected, 0, 0)) << c.Name;
+    }
+}
+
+// A PNG whose compressed data could not hold its declared pixels even at deflate's best ratio is refused before
+// the pixels are allocated; its header still gives the size.
+TEST(ZelImageCodec, PngDeclaringMorePixelsThanItsDataHoldsIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(TZelImageCodec::Encode(Picture(false), false, dir.filePath(QStringLiteral("small.png"))));
+    const QByteArray small = ReadAll(dir.filePath(QStringLiteral("small.png")));
+    const QString bomb = dir.filePath(QStringLiteral("bomb.png"));
+    ASSERT_TRUE(WriteAll(bomb, WithPngSize(small, 20000, 20000))); // 400 megapixels: within the size limit
+    const TZelImageDecoded r = TZelImageCodec::Decode(bomb);
+    EXPECT_TRUE(r.Image.isNull());
+    EXPECT_TRUE(r.Error.contains(QLatin1String("cannot hold"))) << r.Error.toStdString();
+    EXPECT_EQ(TZelImageCodec::ReadSize(bomb), QSize(20000, 20000));
+    // A plausible size with too little data fails as a damaged file.
+    const QString cut = dir.filePath(QStringLiteral("cut.png"));
+    ASSERT_TRUE(WriteAll(cut, WithPngSize(small, 640, 480)));
+    const TZelImageDecoded damaged = TZelImageCodec::Decode(cut);
+    EXPECT_TRUE(damaged.Image.isNull());
+    EXPECT_FALSE(damaged.Error.isEmpty());
+}

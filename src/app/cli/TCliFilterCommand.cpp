@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <thread>
+
 namespace {
 
 struct TFilterOptions {
@@ -175,24 +177,62 @@ int TCliFilterCommand::Run(const QStringList& AArgs)
             if (auto* disturbance = dynamic_cast<TGR32_DisturbanceFilter*>(list.Filter(i)))
                 disturbance->SetRandomSeed(options.Seed);
 
-    TZelImageDecoded decoded;
-    if (!TZelImageCodec::Decode(options.In, QSize(), decoded))
-        return TCliIO::Fail(cliBadInput, decoded.Error);
-    TBitmap32 image;
-    image.SetImage(decoded.Image);
-    decoded.Image = QImage();
-    QElapsedTimer timer;
-    timer.start();
-    list.DoPaint(image);
-    const qint64 ms = timer.elapsed();
     TZelJpegProps props;
     props.Compress = options.Quality;
     QString error;
-    if (!TZelImageCodec::Encode(image.Image(), decoded.HasAlpha, options.Out, props, &error))
-        return TCliIO::Fail(cliCannotWrite, error);
+    TZelImageDecoded decoded;
+    QImage written;
+    qint64 ms = 0;
+    if (list.RowLocal()) {
+        // Every filter works pixel by pixel: the picture is decoded on a second thread and each band of rows is
+        // filtered and encoded as soon as it is decoded, so decoding and encoding overlap.
+        TZelRowFeed feed;
+        std::thread decoder([&] { TZelImageCodec::Decode(options.In, QSize(), decoded, feed); });
+        bool hasAlpha = false;
+        int filtered = 0;
+        QElapsedTimer timer;
+        auto filterUpTo = [&](int AAtLeast) {
+            // Bands of at least 64 rows, so that the filters' own threads pay off.
+            const int rows = feed.WaitRows(std::max(AAtLeast, filtered + 64));
+            if (rows < 0)
+                return -1;
+            if (rows > filtered) {
+                timer.start();
+                // The band's pixels are written where they are (the decoder only writes rows below the band).
+                TBitmap32 band;
+                band.SetImage(QImage(const_cast<uchar*>(written.constScanLine(filtered)), written.width(),
+                                     rows - filtered, written.bytesPerLine(), QImage::Format_ARGB32));
+                list.DoPaint(band);
+                ms += timer.elapsed();
+                filtered = rows;
+            }
+            return rows;
+        };
+        bool encoded = false;
+        if (feed.WaitBegin(written, hasAlpha))
+            encoded = TZelImageCodec::Encode(written, hasAlpha, options.Out, props, &error, filterUpTo);
+        decoder.join();
+        if (!decoded.Error.isEmpty() || decoded.Image.isNull())
+            return TCliIO::Fail(cliBadInput, decoded.Error);
+        if (!encoded)
+            return TCliIO::Fail(cliCannotWrite, error);
+    } else {
+        if (!TZelImageCodec::Decode(options.In, QSize(), decoded))
+            return TCliIO::Fail(cliBadInput, decoded.Error);
+        TBitmap32 image;
+        image.SetImage(decoded.Image);
+        decoded.Image = QImage();
+        QElapsedTimer timer;
+        timer.start();
+        list.DoPaint(image);
+        ms = timer.elapsed();
+        if (!TZelImageCodec::Encode(image.Image(), decoded.HasAlpha, options.Out, props, &error))
+            return TCliIO::Fail(cliCannotWrite, error);
+        written = image.Image();
+    }
     // One pass over the pattern: the output path may hold "%2" itself.
     TCliIO::Out(QStringLiteral("%1: %2 x %3, %4 filters, %5 ms\n")
-                    .arg(options.Out, QString::number(image.Width()), QString::number(image.Height()),
+                    .arg(options.Out, QString::number(written.width()), QString::number(written.height()),
                          QString::number(list.Count()), QString::number(ms)));
     return cliDone;
 }

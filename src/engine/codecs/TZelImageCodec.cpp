@@ -6,6 +6,7 @@
 #include "TZelImageHeif.h"
 #include "TZelImageJp2.h"
 #include "TZelImageJpeg.h"
+#include "TZelImagePng.h"
 #include "TZelImageTga.h"
 
 #include <QBuffer>
@@ -223,7 +224,7 @@ bool PngChunksFit(const uint8_t* AData, size_t ASize, bool AHeaderOnly, QString&
     return true;
 }
 
-enum TDecodeKind { dkJpeg, dkJp2, dkHeif, dkTga, dkQt };
+enum TDecodeKind { dkJpeg, dkPng, dkJp2, dkHeif, dkTga, dkQt };
 
 // The signature of a picture format read through Qt (PNG, GIF, BMP, TIFF, WebP).
 bool HasQtSignature(const uint8_t* AData, size_t ASize)
@@ -239,6 +240,8 @@ TDecodeKind DecodeKindOf(const uint8_t* AData, size_t ASize, const QString& ASuf
 {
     if (TZelImageJpeg::IsJpeg(AData, ASize))
         return dkJpeg;
+    if (TZelImagePng::IsPng(AData, ASize))
+        return dkPng;
     if (TZelImageJp2::IsJp2(AData, ASize))
         return dkJp2;
     if (TZelImageHeif::IsHeif(AData, ASize))
@@ -260,6 +263,59 @@ QString Prefixed(const QString& APath, const QString& AError)
 }
 
 } // namespace
+
+void TZelRowFeed::Begin(const QImage& AImage, bool AHasAlpha)
+{
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FImage = AImage;
+    FHasAlpha = AHasAlpha;
+    FBegun = true;
+    FChanged.notify_all();
+}
+
+void TZelRowFeed::Rows(int ADone)
+{
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FRows = std::max(FRows, ADone);
+    FChanged.notify_all();
+}
+
+void TZelRowFeed::End(bool AOk)
+{
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FEnded = true;
+    FOk = AOk && FBegun;
+    if (FOk)
+        FRows = FImage.height();
+    FChanged.notify_all();
+}
+
+bool TZelRowFeed::Begun() const
+{
+    const std::lock_guard<std::mutex> lock(FMutex);
+    return FBegun;
+}
+
+bool TZelRowFeed::WaitBegin(QImage& AImage, bool& AHasAlpha)
+{
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.wait(lock, [this] { return FBegun || FEnded; });
+    if (!FBegun || (FEnded && !FOk))
+        return false;
+    AImage = FImage;
+    AHasAlpha = FHasAlpha;
+    return true;
+}
+
+int TZelRowFeed::WaitRows(int AAtLeast)
+{
+    std::unique_lock<std::mutex> lock(FMutex);
+    const int wanted = std::min(AAtLeast, FImage.height());
+    FChanged.wait(lock, [&] { return FRows >= wanted || FEnded; });
+    if (FEnded && !FOk)
+        return -1;
+    return FRows;
+}
 
 bool TZelImageCodec::CheckSize(int64_t AWidth, int64_t AHeight, QString* AError)
 {
@@ -285,6 +341,22 @@ bool TZelImageCodec::CheckSize(int64_t AWidth, int64_t AHeight, QString* AError)
 
 bool TZelImageCodec::Decode(const QString& APath, QSize AHintSize, TZelImageDecoded& AResult)
 {
+    return DecodeTo(APath, AHintSize, AResult, nullptr);
+}
+
+bool TZelImageCodec::Decode(const QString& APath, QSize AHintSize, TZelImageDecoded& AResult, TZelRowFeed& AFeed)
+{
+    const bool ok = DecodeTo(APath, AHintSize, AResult, &AFeed);
+    if (ok && !AFeed.Begun()) {
+        AFeed.Begin(AResult.Image, AResult.HasAlpha);
+        AFeed.Rows(AResult.Image.height());
+    }
+    AFeed.End(ok);
+    return ok;
+}
+
+bool TZelImageCodec::DecodeTo(const QString& APath, QSize AHintSize, TZelImageDecoded& AResult, TZelRowFeed* AFeed)
+{
     AResult = TZelImageDecoded();
     const QString suffix = Suffix(APath);
     if (IsMetafile(suffix)) {
@@ -298,7 +370,10 @@ bool TZelImageCodec::Decode(const QString& APath, QSize AHintSize, TZelImageDeco
     const size_t size = file.Size();
     bool ok = false;
     switch (DecodeKindOf(data, size, suffix)) {
-    case dkJpeg: ok = TZelImageJpeg::Decode(data, size, AHintSize, AResult); break;
+    case dkJpeg: ok = TZelImageJpeg::Decode(data, size, AHintSize, AResult, AFeed); break;
+    case dkPng:
+        ok = PngChunksFit(data, size, false, AResult.Error) && TZelImagePng::Decode(data, size, AResult, AFeed);
+        break;
     case dkJp2: ok = TZelImageJp2::Decode(data, size, AHintSize, AResult); break;
     case dkHeif: ok = TZelImageHeif::Decode(data, size, AResult); break;
     case dkTga: ok = TZelImageTga::Decode(data, size, AResult); break;
@@ -353,6 +428,10 @@ QSize TZelImageCodec::ReadSize(const QString& APath, QString* AError)
         const size_t n = file.Size();
         switch (DecodeKindOf(data, n, suffix)) {
         case dkJpeg: size = TZelImageJpeg::ReadSize(data, n, &error); break;
+        case dkPng:
+            if (PngChunksFit(data, n, true, error))
+                size = TZelImagePng::ReadSize(data, n, &error);
+            break;
         case dkJp2: size = TZelImageJp2::ReadSize(data, n, &error); break;
         case dkHeif: size = TZelImageHeif::ReadSize(data, n, &error); break;
         case dkTga: size = TZelImageTga::ReadSize(data, n, &error); break;
@@ -388,6 +467,12 @@ bool TZelImageCodec::CanEncode(const QString& APath)
 
 bool TZelImageCodec::Encode(const QImage& AImage, bool AHasAlpha, const QString& APath, const TZelJpegProps& AProps,
                             QString* AError)
+{
+    return Encode(AImage, AHasAlpha, APath, AProps, AError, TRowsReady());
+}
+
+bool TZelImageCodec::Encode(const QImage& AImage, bool AHasAlpha, const QString& APath, const TZelJpegProps& AProps,
+                            QString* AError, const TRowsReady& ARowsReady)
 {
     QString error;
     auto fail = [&](const QString& AText) {
@@ -427,10 +512,16 @@ bool TZelImageCodec::Encode(const QImage& AImage, bool AHasAlpha, const QString&
         error = writer.errorString();
         return false;
     };
+    // The encoders that do not take rows as they come wait for all of them.
+    if (ARowsReady && kind != ekJpeg && kind != ekPng && ARowsReady(AImage.height()) < AImage.height()) {
+        out.close();
+        target.Cancel();
+        return fail(QStringLiteral("the picture's rows did not come"));
+    }
     bool ok = false;
     switch (kind) {
-    case ekJpeg: ok = TZelImageJpeg::Encode(AImage, AProps, out, &error); break;
-    case ekPng: ok = writeQt("png", -1, -1); break;
+    case ekJpeg: ok = TZelImageJpeg::Encode(AImage, AProps, out, &error, ARowsReady); break;
+    case ekPng: ok = TZelImagePng::Encode(AImage, AHasAlpha, out, &error, ARowsReady); break;
     case ekBmp: ok = TZelImageBmp::Encode(AImage, AHasAlpha, out, &error); break;
     case ekTga: ok = TZelImageTga::Encode(AImage, AHasAlpha, out, &error); break;
     case ekTiff: ok = writeQt("tiff", 1, -1); break; // 1: LZW

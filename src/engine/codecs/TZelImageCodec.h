@@ -4,7 +4,10 @@
 #include <QSize>
 #include <QString>
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 // JPEG settings of an encode; the field names are those of the bitmap's JPEG save record.
 struct TZelJpegProps {
@@ -21,6 +24,35 @@ struct TZelImageDecoded {
     QString Warning;       // set when a damaged file still gave an image (a JPEG that ends early, for instance)
 };
 
+// The rows of a decode handed on while it runs, from the decoding thread to one consumer: the image (allocated in
+// its final layout, upright) once, then how many rows from the top are final, then the end. Formats that cannot give
+// final rows early (EXIF-turned JPEGs, interlaced PNGs, the formats read through Qt) hand on the whole image at the
+// end. The consumer may read the final rows, and write them, while the decoder fills the rest.
+class TZelRowFeed
+{
+public:
+    // Decoder side.
+    void Begin(const QImage& AImage, bool AHasAlpha);
+    void Rows(int ADone);
+    void End(bool AOk);
+    bool Begun() const;
+
+    // Consumer side. WaitBegin: false when the decode ended without an image. WaitRows: the final rows once at least
+    // AAtLeast of them (or all the image has) are there; -1 when the decode failed first.
+    bool WaitBegin(QImage& AImage, bool& AHasAlpha);
+    int WaitRows(int AAtLeast);
+
+private:
+    mutable std::mutex FMutex;
+    std::condition_variable FChanged;
+    QImage FImage;
+    bool FHasAlpha = false;
+    bool FBegun = false;
+    bool FEnded = false;
+    bool FOk = false;
+    int FRows = 0;
+};
+
 // The image codecs of the engine: decoding of image files with EXIF orientation applied, the size of an image from
 // its header, and encoding by extension. Everything works on QImage in Format_ARGB32 (the bitmap's pixel layout), so
 // the bitmap class and the command-line tool share it. All functions are reentrant: pictures are loaded on worker
@@ -30,9 +62,9 @@ struct TZelImageDecoded {
 // - ".wmf", ".emf": refused (metafiles have no reader here), with an error text.
 // - ".mask", ".frame", ".texture": JPEG whatever the content (the program writes these parts as JPEG).
 // - anything else by content: JPEG through libjpeg-turbo (DCT scaling for a size hint, CMYK/YCCK converted,
-//   progressive and arithmetic coding; 12-bit files are refused), JPEG 2000 through OpenJPEG (a reduced resolution
+//   progressive and arithmetic coding; 12-bit files are refused), PNG through libpng (TZelImagePng), JPEG 2000 through OpenJPEG (a reduced resolution
 //   level for a size hint), HEIF/HEIC/AVIF through libheif, TGA by the engine's own reader, every other format
-//   through the Qt image plugins (PNG, BMP, GIF, TIFF, WebP, ICO, ICNS …), and finally by extension when no reader
+//   through the Qt image plugins (BMP, GIF, TIFF, WebP, ICO, ICNS …), and finally by extension when no reader
 //   recognises the content.
 // A size hint never makes the result smaller than the hint (compared in the displayed orientation); formats without
 // a cheap reduced decode ignore it, so callers resample to their exact size themselves.
@@ -47,7 +79,8 @@ struct TZelImageDecoded {
 // allocation limit, set process-wide once, that fits MaxPixels at 8 bytes a pixel). A JPEG with more than
 // MaxJpegScans progressive scans is refused (scan-count bombs), and so is a Huffman-coded JPEG with fewer bits than
 // 8 x 8 blocks (a few bytes that declare a large picture). A PNG is refused when a chunk runs past the end of the
-// file (libpng would allocate its declared length first); a TGA when its pixel data cannot fit in the file.
+// file (libpng would allocate its declared length first) or when its image data cannot hold the declared pixels; a
+// TGA when its pixel data cannot fit in the file.
 //
 // Encoding goes to a temporary file in the target's folder that replaces the target only when complete, so a
 // failed encode leaves neither an empty nor a half-written file, and the result is the encoder's real result (the
@@ -63,6 +96,8 @@ public:
     // Decodes APath. AHintSize (either side 0 or below: not given) is the size the caller will draw the picture at;
     // a JPEG is then decoded at the largest DCT reduction whose result is still at least that size.
     static bool Decode(const QString& APath, QSize AHintSize, TZelImageDecoded& AResult);
+    // The same, handing the rows on to AFeed as they are decoded (AFeed ends in every case).
+    static bool Decode(const QString& APath, QSize AHintSize, TZelImageDecoded& AResult, TZelRowFeed& AFeed);
     static TZelImageDecoded Decode(const QString& APath, QSize AHintSize = QSize());
 
     // The displayed pixel size read from the header without decoding (width and height exchanged for the EXIF
@@ -71,16 +106,25 @@ public:
 
     // Writes AImage by APath's lower-case extension:
     //   ".jpg", ".jpeg", ".jpe", ".jfif", ".mask", ".frame", ".texture": JPEG with AProps;
-    //   ".png": PNG, with alpha when AHasAlpha;  ".bmp": 24-bit, or 32-bit with alpha when AHasAlpha;
+    //   ".png": PNG (fast settings), with alpha when AHasAlpha;  ".bmp": 24-bit, or 32-bit with alpha when AHasAlpha;
     //   ".tga": RLE true colour, 24-bit, or 32-bit with alpha when AHasAlpha;  ".tif", ".tiff": LZW TIFF;
     //   ".gif": 256-colour palette, 1-bit transparency when AHasAlpha;  ".webp": WebP at AProps.Compress.
     // Without AHasAlpha every pixel is written opaque. Unknown extensions fail with an error.
     static bool Encode(const QImage& AImage, bool AHasAlpha, const QString& APath,
                        const TZelJpegProps& AProps = TZelJpegProps(), QString* AError = nullptr);
+    // Rows of AImage that are not final yet: before reading row y the encoder calls ARowsReady(y + 1), which returns
+    // how many rows from the top are final now (at least y + 1), or a negative number to give up (the encode then
+    // fails and writes nothing). JPEG and PNG are written as the rows come; the other formats wait for all of them.
+    using TRowsReady = std::function<int(int AAtLeast)>;
+    static bool Encode(const QImage& AImage, bool AHasAlpha, const QString& APath, const TZelJpegProps& AProps,
+                       QString* AError, const TRowsReady& ARowsReady);
 
     // Whether Encode knows APath's extension.
     static bool CanEncode(const QString& APath);
 
     // True (and AError empty) when AWidth × AHeight is a size this codec accepts.
     static bool CheckSize(int64_t AWidth, int64_t AHeight, QString* AError = nullptr);
+
+private:
+    static bool DecodeTo(const QString& APath, QSize AHintSize, TZelImageDecoded& AResult, TZelRowFeed* AFeed);
 };

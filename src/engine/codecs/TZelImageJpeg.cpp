@@ -1,4 +1,5 @@
 #include "TZelImageJpeg.h"
+#include "ZelPixelMemory.h"
 
 #include "TZelImageExif.h"
 
@@ -84,6 +85,7 @@ struct TJpegDecoder {
     bool Created = false;
     bool RowsDone = false;
     int Orientation = 1;
+    TZelRowFeed* Feed = nullptr;
     QImage Image;
     std::vector<uint8_t> Row;
     std::vector<JSAMPROW> Rows;
@@ -163,7 +165,7 @@ void DecodeBody(TJpegDecoder& AD, QSize AHint)
         }
     }
     jpeg_start_decompress(&info);
-    AD.Image = QImage(int(info.output_width), int(info.output_height), QImage::Format_ARGB32);
+    AD.Image = NewPixelImage(int(info.output_width), int(info.output_height));
     if (AD.Image.isNull()) {
         AD.Error =
             QStringLiteral("JPEG: not enough memory for %1 x %2 pixels").arg(info.output_width).arg(info.output_height);
@@ -171,6 +173,11 @@ void DecodeBody(TJpegDecoder& AD, QSize AHint)
     }
     uchar* bits = AD.Image.bits();
     const qsizetype stride = AD.Image.bytesPerLine();
+    // Rows stored as they are displayed can be handed on as they come (the feed shares the pixels: bits() is taken
+    // before, so nothing detaches).
+    TZelRowFeed* feed = AD.Orientation >= 2 && AD.Orientation <= 8 ? nullptr : AD.Feed;
+    if (feed)
+        feed->Begin(AD.Image, false);
     if (cmyk) {
         AD.Row.resize(size_t(info.output_width) * 4);
         JSAMPROW row = AD.Row.data();
@@ -180,6 +187,8 @@ void DecodeBody(TJpegDecoder& AD, QSize AHint)
                 break;
             CmykToArgb(AD.Row.data(), reinterpret_cast<QRgb*>(bits + y * stride), int(info.output_width),
                        info.saw_Adobe_marker);
+            if (feed)
+                feed->Rows(int(info.output_scanline));
         }
     } else {
         AD.Rows.resize(size_t(std::max(1, info.rec_outbuf_height)));
@@ -190,6 +199,8 @@ void DecodeBody(TJpegDecoder& AD, QSize AHint)
                 AD.Rows[i] = bits + (y + i) * stride;
             if (jpeg_read_scanlines(&info, AD.Rows.data(), n) == 0)
                 break;
+            if (feed)
+                feed->Rows(int(info.output_scanline));
         }
     }
     AD.RowsDone = info.output_scanline == info.output_height;
@@ -214,7 +225,9 @@ struct TJpegEncoder {
     std::vector<JOCTET> Buffer = std::vector<JOCTET>(1 << 16);
     bool Created = false;
     bool WriteFailed = false;
+    bool RowsMissing = false;
     QImage Source;
+    const TZelImageCodec::TRowsReady* RowsReady = nullptr;
 
     ~TJpegEncoder()
     {
@@ -275,7 +288,16 @@ void EncodeBody(TJpegEncoder& AE, const TZelJpegProps& AProps)
     jpeg_start_compress(&info, TRUE);
     const uchar* bits = AE.Source.constBits();
     const qsizetype stride = AE.Source.bytesPerLine();
+    JDIMENSION ready = AE.RowsReady && *AE.RowsReady ? 0 : info.image_height;
     while (info.next_scanline < info.image_height) {
+        if (info.next_scanline >= ready) {
+            const int now = (*AE.RowsReady)(int(info.next_scanline) + 1);
+            if (now <= int(info.next_scanline)) {
+                AE.RowsMissing = true;
+                ERREXIT(&info, JERR_INPUT_EOF);
+            }
+            ready = JDIMENSION(now);
+        }
         // libjpeg takes non-const rows but only reads them.
         JSAMPROW row = const_cast<uchar*>(bits + info.next_scanline * stride);
         jpeg_write_scanlines(&info, &row, 1);
@@ -290,11 +312,13 @@ bool TZelImageJpeg::IsJpeg(const uint8_t* AData, size_t ASize)
     return ASize >= 3 && AData[0] == 0xFF && AData[1] == 0xD8 && AData[2] == 0xFF;
 }
 
-bool TZelImageJpeg::Decode(const uint8_t* AData, size_t ASize, QSize AHint, TZelImageDecoded& AResult)
+bool TZelImageJpeg::Decode(const uint8_t* AData, size_t ASize, QSize AHint, TZelImageDecoded& AResult,
+                           TZelRowFeed* AFeed)
 {
     AResult = TZelImageDecoded();
     const auto holder = std::make_unique<TJpegDecoder>();
     TJpegDecoder& d = *holder;
+    d.Feed = AFeed;
     InitError(d.Err);
     if (setjmp(d.Err.Jump) == 0) {
         StartHeader(d, AData, ASize);
@@ -335,7 +359,8 @@ QSize TZelImageJpeg::ReadSize(const uint8_t* AData, size_t ASize, QString* AErro
     return size;
 }
 
-bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QIODevice& AOut, QString* AError)
+bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QIODevice& AOut, QString* AError,
+                           const TZelImageCodec::TRowsReady& ARowsReady)
 {
     if (AImage.isNull() || AImage.width() < 1 || AImage.height() < 1) {
         if (AError)
@@ -345,14 +370,21 @@ bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QI
     const auto holder = std::make_unique<TJpegEncoder>();
     TJpegEncoder& e = *holder;
     InitError(e.Err);
-    e.Source = AImage.format() == QImage::Format_ARGB32 || AImage.format() == QImage::Format_RGB32
-                   ? AImage
-                   : AImage.convertToFormat(QImage::Format_RGB32);
+    const bool direct = AImage.format() == QImage::Format_ARGB32 || AImage.format() == QImage::Format_RGB32;
+    // A picture to convert is converted whole, once all its rows are there.
+    if (!direct && ARowsReady && ARowsReady(AImage.height()) < AImage.height()) {
+        if (AError)
+            *AError = QStringLiteral("JPEG: the picture's rows did not come");
+        return false;
+    }
+    e.Source = direct ? AImage : AImage.convertToFormat(QImage::Format_RGB32);
     e.Out = &AOut;
+    e.RowsReady = &ARowsReady;
     if (setjmp(e.Err.Jump) != 0) {
         if (AError)
-            *AError =
-                e.WriteFailed ? QStringLiteral("JPEG: cannot write: ") + AOut.errorString() : LibMessage(e.Err.Message);
+            *AError = e.RowsMissing  ? QStringLiteral("JPEG: the picture's rows did not come")
+                      : e.WriteFailed ? QStringLiteral("JPEG: cannot write: ") + AOut.errorString()
+                                      : LibMessage(e.Err.Message);
         return false;
     }
     EncodeBody(e, AProps);

@@ -21,11 +21,15 @@ public:
     static bool IsJpeg(const uint8_t* AData, size_t ASize);
 
     // Decodes the bytes; AHint as for TZelImageCodec::Decode. Sets AResult.Image upright, or AResult.Error.
-    static bool Decode(const uint8_t* AData, size_t ASize, QSize AHint, TZelImageDecoded& AResult);
+    // With AFeed, an upright file's rows are handed on as they are decoded (AFeed is not ended here).
+    static bool Decode(const uint8_t* AData, size_t ASize, QSize AHint, TZelImageDecoded& AResult,
+                       TZelRowFeed* AFeed = nullptr);
 
     // The displayed size from the header (width and height exchanged for EXIF orientations 5 to 8).
     static QSize ReadSize(const uint8_t* AData, size_t ASize, QString* AError);
 
     // Writes AImage (any format; alpha is ignored) as a baseline JFIF to AOut.
-    static bool Encode(const QImage& AImage, const TZelJpegProps& AProps, QIODevice& AOut, QString* AError);
+    // ARowsReady as for TZelImageCodec::Encode (may be empty: every row is final).
+    static bool Encode(const QImage& AImage, const TZelJpegProps& AProps, QIODevice& AOut, QString* AError,
+                       const TZelImageCodec::TRowsReady& ARowsReady = {});
 };

@@ -22,6 +22,7 @@ public:
 
     void Assign(const TGR32_CoreFilter* ASource) override;
     void DoPaint(TBitmap32& ABuffer) override;
+    bool RowLocal() const override { return true; }
     // The colouring of the filter with these values (also the first step of the old photo).
     static void Colorize(TBitmap32& ABuffer, int AHue, int ASaturation, double ALuminosity);
 

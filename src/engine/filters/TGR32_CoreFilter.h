@@ -64,6 +64,10 @@ public:
     virtual void Delete();
     // The pixel operation; the base does nothing.
     virtual void DoPaint(TBitmap32& ABuffer);
+    // Whether every pixel of the result depends on that pixel alone (no neighbours, no position, no statistics of
+    // the picture): such a filter gives the same pixels run over any band of rows on its own, so pictures can be
+    // filtered as they are decoded. False unless a class says so.
+    virtual bool RowLocal() const { return false; }
     virtual void GetUsesFile(TGR32_UsesFileList& AList) const;
     // Caption and enable flag from any filter, as one history step; a filter class adds its own properties when the
     // source is of the same class.

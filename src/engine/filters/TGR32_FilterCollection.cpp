@@ -105,6 +105,12 @@ void TGR32_FilterCollection::DoPaint(TBitmap32& ABuffer) const
     }
 }
 
+bool TGR32_FilterCollection::RowLocal() const
+{
+    return std::all_of(FFilters.begin(), FFilters.end(),
+                       [](const TGR32_CoreFilter* AFilter) { return !AFilter->Enable() || AFilter->RowLocal(); });
+}
+
 void TGR32_FilterCollection::GetUsesFile(TGR32_UsesFileList& AList) const
 {
     for (const TGR32_CoreFilter* filter : FFilters)

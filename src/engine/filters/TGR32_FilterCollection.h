@@ -64,6 +64,8 @@ public:
 
     // Runs every enabled filter over ABuffer, in list order.
     void DoPaint(TBitmap32& ABuffer) const;
+    // Whether every enabled filter is row-local (TGR32_CoreFilter::RowLocal): the list may then run band by band.
+    bool RowLocal() const;
     void GetUsesFile(TGR32_UsesFileList& AList) const;
 
     // Whether the list's layer paints for output (the old photo takes its large paper then).

@@ -16,6 +16,7 @@ public:
 
     void Assign(const TGR32_CoreFilter* ASource) override;
     void DoPaint(TBitmap32& ABuffer) override;
+    bool RowLocal() const override { return true; }
 
 protected:
     void LoadSonTagsUnknown(TZelSonTag* ATag) override;

@@ -12,6 +12,7 @@ public:
     QString ClassName() const override { return QStringLiteral("TGR32_GrayScaleFilter"); }
 
     void DoPaint(TBitmap32& ABuffer) override;
+    bool RowLocal() const override { return true; }
     // Round(0.3 R + 0.59 G + 0.11 B) with halves to even, computed exactly in hundredths.
     static uint8_t Grey(TColor32 AColor)
     {

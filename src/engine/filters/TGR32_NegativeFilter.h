@@ -12,4 +12,5 @@ public:
     QString ClassName() const override { return QStringLiteral("TGR32_NegativeFilter"); }
 
     void DoPaint(TBitmap32& ABuffer) override;
+    bool RowLocal() const override { return true; }
 };

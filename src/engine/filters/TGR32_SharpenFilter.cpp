@@ -1,4 +1,5 @@
 #include "TGR32_SharpenFilter.h"
+#include "ZelPixelMemory.h"
 
 #include "TBitmap32.h"
 #include "TGR32_FilterCollection.h"
@@ -71,7 +72,7 @@ void TGR32_SharpenFilter::DoPaint(TBitmap32& ABuffer)
     const int r = std::clamp(FNeighbourhood / 2, 0, std::max(w, h));
     const double k = FIntensity / 10.0;
     const TBitmap32& source = ABuffer;
-    QImage result(w, h, QImage::Format_ARGB32);
+    QImage result = NewPixelImage(w, h);
     uint32_t* out = reinterpret_cast<uint32_t*>(result.bits());
     const qsizetype outStride = result.bytesPerLine() / 4;
     ParallelFor(h, int64_t(w) * h * 8, [&](int AFirst, int ALast) {

@@ -2,50 +2,104 @@
 
 #include "TBitmap32.h"
 #include "TGR32_CoreFilter.h"
-#include "ZR_DistributedIntegerArray.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
 
-constexpr int PlanePortion = 65536;
+// The lane loops are built twice where the compiler can choose at run time, plain and for AVX2 (twice the lanes per
+// instruction). Every value is a whole number held exactly, so both give the same pixels.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define PLIMSOR_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PLIMSOR_LANE_CLONES
+#endif
 
-// Running sums of v, i v and i^2 v of one channel over one half of the kernel.
-struct TSums {
-    int64_t S0 = 0, S1 = 0, S2 = 0;
-    void Add(int64_t AIndex, int64_t AValue)
+// Lanes of one run of the blur: rows of a band in the horizontal pass, columns of a strip in the vertical one.
+// Enough to fill the vector units, few enough that every lane's running sums stay in the first-level cache.
+constexpr int RowLanes = 8;
+constexpr int ColumnLanes = 64;
+
+// The running sums of N parallel lines, channel by channel: v, i v and i^2 v over the lower half of the kernel
+// (centre included) and over the upper half. The sums are whole numbers far below 2^53 (i < 65536, at most 249
+// values of 255 in a half), so doubles hold them exactly and every expression below gives the exact integer the
+// tap-by-tap sum gives; kept lane by lane in plain arrays, the loops run on vector instructions.
+template <size_t N>
+class TLaneSums
+{
+public:
+    TLaneSums() : FSums(N * 24) {}
+
+    void Reset() { std::fill(FSums.begin(), FSums.end(), 0.0); }
+
+    // Adds (ASign 1) or removes (-1) the pixels APixels (one per lane) at position AIndex to the lower (AHalf 0)
+    // or upper (AHalf 3) sums.
+    PLIMSOR_LANE_CLONES void Update(const uint32_t* APixels, int AIndex, int AHalf, double ASign)
     {
-        S0 += AValue;
-        S1 += AIndex * AValue;
-        S2 += AIndex * AIndex * AValue;
+        const double i1 = AIndex, i2 = double(AIndex) * AIndex;
+        constexpr size_t n = N;
+        for (int c = 0; c < 4; ++c) {
+            double* s0 = Sum(c, AHalf);
+            double* s1 = Sum(c, AHalf + 1);
+            double* s2 = Sum(c, AHalf + 2);
+            const int shift = 8 * c;
+            for (size_t k = 0; k < n; ++k) {
+                const double v = ASign * double(int((APixels[k] >> shift) & 0xFF));
+                s0[k] += v;
+                s1[k] += i1 * v;
+                s2[k] += i2 * v;
+            }
+        }
     }
-    void Remove(int64_t AIndex, int64_t AValue)
+
+    // The pixels at position AIndex leave the upper half for the lower one (the centre tap of the next position).
+    PLIMSOR_LANE_CLONES void Move(const uint32_t* APixels, int AIndex)
     {
-        S0 -= AValue;
-        S1 -= AIndex * AValue;
-        S2 -= AIndex * AIndex * AValue;
+        const double i1 = AIndex, i2 = double(AIndex) * AIndex;
+        constexpr size_t n = N;
+        for (int c = 0; c < 4; ++c) {
+            double *l0 = Sum(c, 0), *l1 = Sum(c, 1), *l2 = Sum(c, 2);
+            double *h0 = Sum(c, 3), *h1 = Sum(c, 4), *h2 = Sum(c, 5);
+            const int shift = 8 * c;
+            for (size_t k = 0; k < n; ++k) {
+                const double v = double(int((APixels[k] >> shift) & 0xFF));
+                const double v1 = i1 * v, v2 = i2 * v;
+                l0[k] += v, l1[k] += v1, l2[k] += v2;
+                h0[k] -= v, h1[k] -= v1, h2[k] -= v2;
+            }
+        }
     }
+
+    // The blurred pixels at position AIndex, kernel halves (r - AIndex + i)^2 and (r + AIndex - i)^2, scaled by
+    // AScale and truncated, into AOut (one per lane).
+    PLIMSOR_LANE_CLONES void Result(int ARadius, int AIndex, double AScale, uint32_t* AOut, int32_t* AScratch) const
+    {
+        const double a = ARadius - AIndex, b = ARadius + AIndex;
+        constexpr size_t n = N;
+        for (int c = 0; c < 4; ++c) {
+            const double *l0 = Sum(c, 0), *l1 = Sum(c, 1), *l2 = Sum(c, 2);
+            const double *h0 = Sum(c, 3), *h1 = Sum(c, 4), *h2 = Sum(c, 5);
+            int32_t* out = AScratch + size_t(c) * n;
+            for (size_t k = 0; k < n; ++k)
+                out[k] = int32_t((a * a * l0[k] + 2 * a * l1[k] + l2[k] + b * b * h0[k] - 2 * b * h1[k] + h2[k]) *
+                                 AScale);
+        }
+        // The weighted means lie in 0..255 (the scale is 1 / weights rounded to a single, far too close to exceed
+        // 256); the clamp only guards.
+        const int32_t *c0 = AScratch, *c1 = AScratch + n, *c2 = AScratch + 2 * n, *c3 = AScratch + 3 * n;
+        for (size_t k = 0; k < n; ++k)
+            AOut[k] = uint32_t(std::clamp(c0[k], 0, 255)) | uint32_t(std::clamp(c1[k], 0, 255)) << 8 |
+                      uint32_t(std::clamp(c2[k], 0, 255)) << 16 | uint32_t(std::clamp(c3[k], 0, 255)) << 24;
+    }
+
+private:
+    double* Sum(int AChannel, int ASum) { return FSums.data() + (size_t(AChannel) * 6 + size_t(ASum)) * N; }
+    const double* Sum(int AChannel, int ASum) const { return FSums.data() + (size_t(AChannel) * 6 + size_t(ASum)) * N; }
+
+    std::vector<double> FSums;
 };
-
-// The runs of a plane between chunk boundaries, copied out and in.
-void ReadRun(const ZR_DistributedIntegerArray& APlane, int64_t AStart, int ACount, int32_t* AOut)
-{
-    while (ACount > 0) {
-        const int n = int(std::min<int64_t>(ACount, APlane.PerChunk() - AStart % APlane.PerChunk()));
-        std::copy_n(APlane.Address(AStart), n, AOut);
-        AStart += n, AOut += n, ACount -= n;
-    }
-}
-
-void WriteRun(ZR_DistributedIntegerArray& APlane, int64_t AStart, int ACount, const int32_t* AIn)
-{
-    while (ACount > 0) {
-        const int n = int(std::min<int64_t>(ACount, APlane.PerChunk() - AStart % APlane.PerChunk()));
-        std::copy_n(AIn, n, APlane.Address(AStart));
-        AStart += n, AIn += n, ACount -= n;
-    }
-}
 
 } // namespace
 
@@ -85,113 +139,97 @@ void TGausianBlur::Execute(TBitmap32& ABitmap, int ALeft, int ATop, int AWidth, 
         return;
     const int r = FRadius;
     const std::vector<int64_t>& prefix = FWeightPrefix;
-    // The scale of a window of ALeftTaps taps up to the centre (centre included) and ARightTaps beyond it.
-    auto scale = [&prefix](int ALeftTaps, int ARightTaps) {
-        const int64_t weights = prefix[size_t(ALeftTaps)] + prefix[size_t(ARightTaps + 1)] - prefix[1];
+    // The scale at position AIndex of a line of ALength: 1 / the weights of the taps inside the line, rounded to a
+    // single.
+    auto scale = [&prefix, r](int AIndex, int ALength) {
+        const int lowTaps = AIndex - std::max(0, AIndex - r) + 1, highTaps = std::min(ALength - 1, AIndex + r) - AIndex;
+        const int64_t weights = prefix[size_t(lowTaps)] + prefix[size_t(highTaps + 1)] - prefix[1];
         return double(float(1.0 / double(weights)));
     };
-    // The two kernel halves at position AX of a line of ACount values: (r - AX + i)^2 up to the centre,
-    // (r + AX - i)^2 beyond.
-    auto combine = [r](const TSums& ALeftSums, const TSums& ARightSums, int64_t AX, double AScale) {
-        const int64_t a = r - AX, b = r + AX;
-        const int64_t sum = a * a * ALeftSums.S0 + 2 * a * ALeftSums.S1 + ALeftSums.S2 + b * b * ARightSums.S0 -
-                            2 * b * ARightSums.S1 + ARightSums.S2;
-        return int32_t(double(sum) * AScale);
+    // One pass over parallel lines of ALength positions: AIn(i) gives the pixels of every lane at position i (asked
+    // for in increasing order of first use, and again while i is in the window), AStore(i, pixels) takes the
+    // results of position i.
+    auto blurLines = [&](int ALength, auto& ASums, int32_t* AScratch, uint32_t* AResult, auto&& AIn,
+                         auto&& AStore) {
+        ASums.Reset();
+        for (int i = 1; i <= std::min(r, ALength - 1); ++i)
+            ASums.Update(AIn(i), i, 3, 1);
+        for (int i = 0; i < ALength; ++i) {
+            if (i > 0)
+                ASums.Move(AIn(i), i);
+            else
+                ASums.Update(AIn(i), i, 0, 1);
+            if (i - r - 1 >= 0)
+                ASums.Update(AIn(i - r - 1), i - r - 1, 0, -1);
+            if (i > 0 && i + r < ALength)
+                ASums.Update(AIn(i + r), i + r, 3, 1);
+            ASums.Result(r, i, scale(i, ALength), AResult, AScratch);
+            AStore(i, static_cast<const uint32_t*>(AResult));
+        }
     };
-
-    std::vector<std::unique_ptr<ZR_DistributedIntegerArray>> planeList;
-    for (int c = 0; c < 4; ++c)
-        planeList.push_back(std::make_unique<ZR_DistributedIntegerArray>(int64_t(bw) * bh, PlanePortion));
-    ZR_DistributedIntegerArray* planes[4] = {planeList[0].get(), planeList[1].get(), planeList[2].get(),
-                                             planeList[3].get()};
 
     uint32_t* bits = ABitmap.Bits();
     const qsizetype stride = ABitmap.Image().bytesPerLine() / 4;
     const int64_t work = int64_t(w) * h * 8;
 
-    // Pass 1, along the rows, into the planes (channel c is bits 8c..8c + 7: B, G, R, A).
-    TGR32_CoreFilter::ParallelFor(h, work, [&](int AFirst, int ALast) {
-        std::vector<int32_t> out(size_t(w) * 4);
-        for (int y = top + AFirst; y <= top + ALast; ++y) {
-            const uint32_t* line = bits + stride * y + left;
-            auto value = [line](int AI, int AC) { return int64_t((line[AI] >> (8 * AC)) & 0xFF); };
-            TSums lo[4], hi[4];
-            for (int i = 1; i <= std::min(r, w - 1); ++i)
-                for (int c = 0; c < 4; ++c)
-                    hi[c].Add(i, value(i, c));
-            for (int x = 0; x < w; ++x) {
-                for (int c = 0; c < 4; ++c) {
-                    lo[c].Add(x, value(x, c));
-                    if (x - r - 1 >= 0)
-                        lo[c].Remove(x - r - 1, value(x - r - 1, c));
-                    if (x > 0) {
-                        hi[c].Remove(x, value(x, c));
-                        if (x + r < w)
-                            hi[c].Add(x + r, value(x + r, c));
-                    }
-                }
-                const double k = scale(x - std::max(0, x - r) + 1, std::min(w - 1, x + r) - x);
-                for (int c = 0; c < 4; ++c)
-                    out[size_t(c) * w + x] = combine(lo[c], hi[c], x, k);
+    // Pass 1, along the rows, in place: a band of RowLanes rows is copied into a block that holds it column by
+    // column (so the rows are the vector lanes), and the results go straight back into the rows.
+    const int bands = (h + RowLanes - 1) / RowLanes;
+    TGR32_CoreFilter::ParallelFor(bands, work, [&](int AFirst, int ALast) {
+        std::vector<uint32_t> block(size_t(w) * RowLanes), result(RowLanes);
+        std::vector<int32_t> scratch(RowLanes * 4);
+        TLaneSums<size_t(RowLanes)> sums;
+        for (int band = AFirst; band <= ALast; ++band) {
+            const int y0 = top + band * RowLanes, lanes = std::min(RowLanes, bottom - y0);
+            // Lanes past the last row repeat it; their results are dropped.
+            for (int k = 0; k < RowLanes; ++k) {
+                const uint32_t* line = bits + stride * (y0 + std::min(k, lanes - 1)) + left;
+                for (int x = 0; x < w; ++x)
+                    block[size_t(x) * RowLanes + size_t(k)] = line[x];
             }
-            for (int c = 0; c < 4; ++c)
-                WriteRun(*planes[c], int64_t(y) * bw + left, w, out.data() + size_t(c) * w);
+            uint32_t* out = bits + stride * y0 + left;
+            blurLines(
+                w, sums, scratch.data(), result.data(),
+                [&](int AI) { return static_cast<const uint32_t*>(block.data() + size_t(AI) * RowLanes); },
+                [&](int AI, const uint32_t* APixels) {
+                    for (int k = 0; k < lanes; ++k)
+                        out[stride * k + AI] = APixels[k];
+                });
         }
     });
 
-    // Pass 2, along the columns: every slice of columns keeps the running sums of its columns and walks down.
-    // The sums are whole numbers far below 2^53, so doubles hold them exactly; kept channel by channel and sum by
-    // sum, the column loops run on vector instructions.
-    TGR32_CoreFilter::ParallelFor(w, work, [&](int AFirst, int ALast) {
-        const size_t n = size_t(ALast - AFirst + 1);
-        // Per channel: lo S0, S1, S2, hi S0, S1, S2, each n columns.
-        std::vector<double> sums(n * 24, 0.0);
-        std::vector<int32_t> row(n);
-        std::vector<double> result(n * 4);
-        auto plane = [&](int AChannel, int ASum) { return sums.data() + (size_t(AChannel) * 6 + size_t(ASum)) * n; };
-        // Adds (ASign 1) or removes (-1) row AY of every channel to the lo (AHalf 0) or hi (AHalf 3) sums.
-        auto update = [&](int AY, int AHalf, double ASign) {
-            const double y = AY, y2 = double(AY) * AY;
-            for (int c = 0; c < 4; ++c) {
-                ReadRun(*planes[c], int64_t(top + AY) * bw + left + AFirst, int(n), row.data());
-                double* s0 = plane(c, AHalf);
-                double* s1 = plane(c, AHalf + 1);
-                double* s2 = plane(c, AHalf + 2);
-                for (size_t i = 0; i < n; ++i) {
-                    const double v = ASign * row[i];
-                    s0[i] += v;
-                    s1[i] += y * v;
-                    s2[i] += y2 * v;
-                }
-            }
-        };
-        for (int y = 1; y <= std::min(r, h - 1); ++y)
-            update(y, 3, 1);
-        for (int y = 0; y < h; ++y) {
-            update(y, 0, 1);
-            if (y - r - 1 >= 0)
-                update(y - r - 1, 0, -1);
-            if (y > 0) {
-                update(y, 3, -1);
-                if (y + r < h)
-                    update(y + r, 3, 1);
-            }
-            const double k = scale(y - std::max(0, y - r) + 1, std::min(h - 1, y + r) - y);
-            const double a = r - y, b = r + y;
-            for (int c = 0; c < 4; ++c) {
-                const double *l0 = plane(c, 0), *l1 = plane(c, 1), *l2 = plane(c, 2);
-                const double *h0 = plane(c, 3), *h1 = plane(c, 4), *h2 = plane(c, 5);
-                double* out = result.data() + size_t(c) * n;
-                for (size_t i = 0; i < n; ++i)
-                    out[i] = (a * a * l0[i] + 2 * a * l1[i] + l2[i] + b * b * h0[i] - 2 * b * h1[i] + h2[i]) * k;
-            }
-            uint32_t* line = bits + stride * (top + y) + left + AFirst;
-            for (size_t i = 0; i < n; ++i) {
-                uint32_t p = 0;
-                for (int c = 0; c < 4; ++c)
-                    p |= uint32_t(std::clamp(int(result[size_t(c) * n + i]), 0, 255)) << (8 * c);
-                line[i] = p;
-            }
+    // Pass 2, along the columns, in place: strips of ColumnLanes columns walk down. A row of the strip is copied
+    // into a ring when the window first reaches it and read from there until the window has left it (2 r + 2
+    // rows), so the results can go straight into the bitmap.
+    const int strips = (w + ColumnLanes - 1) / ColumnLanes;
+    const int ringRows = 2 * r + 2;
+    TGR32_CoreFilter::ParallelFor(strips, work, [&](int AFirst, int ALast) {
+        std::vector<uint32_t> ring(size_t(ringRows) * ColumnLanes, 0u), result(ColumnLanes);
+        std::vector<int32_t> scratch(ColumnLanes * 4);
+        TLaneSums<size_t(ColumnLanes)> sums;
+        for (int strip = AFirst; strip <= ALast; ++strip) {
+            const int x0 = left + strip * ColumnLanes, lanes = std::min(ColumnLanes, right - x0);
+            int fetched = -1; // the last row copied into the ring
+            blurLines(
+                h, sums, scratch.data(), result.data(),
+                [&](int AI) {
+                    while (fetched < AI) {
+                        ++fetched;
+                        // Rows lie a page or more apart: asked for ahead, they are there when the window reaches
+                        // them.
+                        if (fetched + 8 < h) {
+                            const uint32_t* ahead = bits + stride * (top + fetched + 8) + x0;
+                            for (int k = 0; k < lanes; k += 16)
+                                __builtin_prefetch(ahead + k);
+                        }
+                        std::memcpy(ring.data() + size_t(fetched % ringRows) * ColumnLanes,
+                                    bits + stride * (top + fetched) + x0, size_t(lanes) * 4);
+                    }
+                    return static_cast<const uint32_t*>(ring.data() + size_t(AI % ringRows) * ColumnLanes);
+                },
+                [&](int AI, const uint32_t* APixels) {
+                    std::memcpy(bits + stride * (top + AI) + x0, APixels, size_t(lanes) * 4);
+                });
         }
     });
 }

@@ -14,8 +14,9 @@ class TBitmap32;
 // a radius of 1 changes nothing.
 //
 // The sums are kept as running sums of v, i v and i^2 v over the two halves of the kernel, which give the same
-// integers as summing the taps one by one: the time per pixel does not depend on the radius. The horizontal
-// results wait in four chunked integer planes.
+// integers as summing the taps one by one: the time per pixel does not depend on the radius. Both passes work in
+// place (the horizontal results are whole numbers 0..255 and go back into the pixels), with scratch memory of a few
+// rows per thread only.
 class TGausianBlur
 {
 public:

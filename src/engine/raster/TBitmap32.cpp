@@ -1,4 +1,5 @@
 #include "TBitmap32.h"
+#include "ZelPixelMemory.h"
 
 #include "GR32_Blend.h"
 #include "GR32_Resamplers.h"
@@ -73,14 +74,16 @@ bool TBitmap32::SetSize(int AWidth, int AHeight, TColor32 AFill)
         return false;
     }
     bool ok = true;
+    bool filled = false;
     if (w == 0 || h == 0) {
         FImage = QImage();
     } else if (FImage.width() != w || FImage.height() != h || !FImage.isDetached()) {
         FImage = QImage(); // the old pixels go first, so the peak is one image, not two
-        FImage = QImage(w, h, QImage::Format_ARGB32);
+        FImage = NewPixelImage(w, h, AFill == 0);
         ok = !FImage.isNull();
+        filled = AFill == 0;
     }
-    if (ok && !FImage.isNull())
+    if (ok && !FImage.isNull() && !filled)
         FImage.fill(uint(AFill));
     Resized();
     return ok;
@@ -91,7 +94,7 @@ void TBitmap32::Clear(TColor32 AColor)
     if (Empty())
         return;
     if (!FImage.isDetached())
-        FImage = QImage(FImage.width(), FImage.height(), QImage::Format_ARGB32); // no copy of pixels about to go
+        FImage = NewPixelImage(FImage.width(), FImage.height()); // no copy of pixels about to go
     FImage.fill(uint(AColor));
 }
 
@@ -311,7 +314,7 @@ void TBitmap32::Rotate90()
         return;
     // Clockwise: the old pixel (x, y) lands at (H - 1 - y, x).
     const int w = Width(), h = Height();
-    QImage turned(h, w, QImage::Format_ARGB32);
+    QImage turned = NewPixelImage(h, w);
     if (turned.isNull())
         return;
     TColor32* dst = reinterpret_cast<TColor32*>(turned.bits()); // rows of h pixels, no padding in this format
@@ -340,7 +343,7 @@ void TBitmap32::Rotate270()
         return;
     // Counter-clockwise: the old pixel (x, y) lands at (y, W - 1 - x).
     const int w = Width(), h = Height();
-    QImage turned(h, w, QImage::Format_ARGB32);
+    QImage turned = NewPixelImage(h, w);
     if (turned.isNull())
         return;
     TColor32* dst = reinterpret_cast<TColor32*>(turned.bits());
