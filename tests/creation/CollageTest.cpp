@@ -516,3 +516,30 @@ TEST(CollageSettings, RememberedValuesFallBackToTheirDefaults)
     EXPECT_EQ(settings.value(QStringLiteral("Wzrd_ParamSizeMask")).toInt(), 9);
     EXPECT_FALSE(settings.contains(QStringLiteral("Wzrd_ParamSizeText")));
 }
+
+TEST(CollageData, ShippedTemplatesAndMasksAreUsable)
+{
+    const QString data = BinDir() + QStringLiteral("/Data");
+    const QFileInfoList grids = QDir(data + QStringLiteral("/Collage/Grid")).entryInfoList({QStringLiteral("*.son")});
+    EXPECT_GE(grids.size(), 20);
+    for (const QFileInfo& file : grids) {
+        TGR32_CollageGridGenerate grid;
+        TGR32_CollageEffect effect;
+        EXPECT_TRUE(LoadCollageGridTemplate(grid, effect, file.absoluteFilePath())) << file.fileName().toStdString();
+        const QString thumbnail = file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".jpg");
+        EXPECT_EQ(QImage(thumbnail).size(), QSize(256, 256)) << thumbnail.toStdString();
+    }
+    QFileInfoList masks = QDir(data + QStringLiteral("/Collage/Mask")).entryInfoList({QStringLiteral("*.png")});
+    masks << QFileInfo(data + QStringLiteral("/Collage/Text/Text.png"));
+    EXPECT_GE(masks.size(), 31);
+    for (const QFileInfo& file : masks) {
+        // Each has photos inside and room outside at the size of the mask kind's default cells.
+        TPreview view(300, 300);
+        TGR32_CollageMaskGenerate mask = MaskSettings(0.06f);
+        mask.Name = file.absoluteFilePath();
+        const int made = GenerateCollageMask(view.Project, {}, mask, {}, {.Seed = 1});
+        EXPECT_GT(made, 10) << file.fileName().toStdString();
+        EXPECT_LT(made, 17 * 17) << file.fileName().toStdString();
+    }
+    EXPECT_FALSE(QImage(data + QStringLiteral("/Background/Rim.jpg")).isNull());
+}
