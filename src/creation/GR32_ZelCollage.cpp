@@ -242,6 +242,23 @@ int GenerateCollageMask(TGR32_CoreProject& AView, const QStringList& AFiles, TGR
     return count;
 }
 
+void ShuffleCollageLayers(TGR32_CorePage& APage, TCollageRandom& ARandom)
+{
+    std::vector<TGR32_CoreLayer*> layers;
+    for (int i = 0; i < APage.Layers().Count(); ++i)
+        if (!APage.Layers().Items(i)->Deleted())
+            layers.push_back(APage.Layers().Items(i));
+    const int count = int(layers.size());
+    for (int i = 0; i < count; ++i) {
+        TGR32_CoreLayer* partner = layers[size_t(ARandom.Random(count))];
+        if (partner == layers[size_t(i)])
+            continue;
+        const TFloatRect mine = layers[size_t(i)]->Location();
+        layers[size_t(i)]->SetLocation(partner->Location());
+        partner->SetLocation(mine);
+    }
+}
+
 void ApplyCollageEffect(TGR32_PictureLayer& ALayer, const TGR32_CollageEffect& AEffect)
 {
     if (AEffect.Conture.Enable) {

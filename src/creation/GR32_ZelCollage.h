@@ -70,6 +70,11 @@ int GenerateCollageMask(TGR32_CoreProject& AView, const QStringList& AFiles, TGR
 // px = Round(AX / APW × UW), py = Round(AY / APH × UH), each clamped to the mask's area.
 bool CollageMaskPointInside(const TCollageMask& AMask, double AX, double AY, double APW, double APH);
 
+// Shuffles the places of a grid preview ("Перемешать"): for each layer i in turn, its location is swapped with that
+// of a partner drawn from all the page's layers (the last one included). Photos keep their layers; only places
+// change.
+void ShuffleCollageLayers(TGR32_CorePage& APage, TCollageRandom& ARandom);
+
 // Gives a photo layer the border and (when on) the shadow of AEffect.
 void ApplyCollageEffect(TGR32_PictureLayer& ALayer, const TGR32_CollageEffect& AEffect);
 // Gives every layer of APage the shadow settings of AEffect (on or off), and every picture layer its border when on.

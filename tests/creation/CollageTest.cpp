@@ -4,6 +4,7 @@
 #include "GR32_ZelCollageTemplate.h"
 #include "GR32_ZelCollageTextMask.h"
 #include "TCollageMask.h"
+#include "TCollagePhotoProxies.h"
 #include "TCollageRandom.h"
 #include "TCollageWizardSettings.h"
 #include "TestFiles.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -211,6 +213,39 @@ TEST(CollageGrid, FittingPutsPhotosInCellsOfTheirShape)
     EXPECT_EQ(a, b);
 }
 
+TEST(CollageGrid, ShuffleMovesPlacesNotPhotos)
+{
+    TPreview view;
+    TGR32_CollageGridGenerate grid;
+    grid.Layer.Count = {4, 3};
+    const QStringList photos{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    GenerateCollageGrid(view.Project, photos, grid, {});
+    std::vector<TFloatRect> before;
+    for (auto* layer : view.Pictures())
+        before.push_back(layer->Location());
+    TCollageRandom random(3);
+    ShuffleCollageLayers(*view.Page, random);
+    std::vector<TFloatRect> after;
+    int moved = 0;
+    const auto layers = view.Pictures();
+    for (size_t i = 0; i < layers.size(); ++i) {
+        after.push_back(layers[i]->Location());
+        moved += !(after.back() == before[i]);
+        EXPECT_EQ(layers[i]->Picture().Name(), photos[int(i) % 3]);
+    }
+    EXPECT_GT(moved, 6);
+    // The same places, each once.
+    const auto key = [](const TFloatRect& r) { return std::make_pair(r.Left, r.Top); };
+    std::vector<std::pair<float, float>> a, b;
+    for (size_t i = 0; i < before.size(); ++i) {
+        a.push_back(key(before[i]));
+        b.push_back(key(after[i]));
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b);
+}
+
 TEST(CollageMask, CellCountsRoundHalvesToEven)
 {
     struct TCase {
@@ -368,6 +403,35 @@ TEST(CollageMask, TextMaskDrawsTheWordInBlack)
     const int made = GenerateCollageMask(view.Project, {}, MaskSettings(0.05f), {}, {.Seed = 1, .Mask = &mask});
     EXPECT_GT(made, 5);
     EXPECT_LT(made, 200);
+}
+
+TEST(CollagePhotoProxies, SharedPhotosAreDecodedOnceAndPaintTheSame)
+{
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared.png")), single = dir.filePath(QStringLiteral("one.png"));
+    QImage photo(160, 120, QImage::Format_ARGB32);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            photo.setPixel(x, y, qRgb(x, y * 2, (x + y) % 256));
+    ASSERT_TRUE(photo.save(shared));
+    ASSERT_TRUE(Filled(50, 50, 0xFF204080).save(single));
+    TPreview view(400, 300);
+    TCollageMask black;
+    black.SetImage(Filled(1, 1, 0xFF000000), QSize(400, 300));
+    // Five cells: photos shared, shared, one, shared, shared.
+    TGR32_CollageMaskGenerate mask = MaskSettings(0.2f);
+    mask.Layer.Size.Y = 1;
+    GenerateCollageMask(view.Project, {shared, shared, single}, mask, {}, {.Seed = 1, .Mask = &black});
+    ASSERT_EQ(view.Pictures().size(), 5u);
+    TBitmap32 before(400, 300, 0xFF000000), after(400, 300, 0xFF000000);
+    ASSERT_TRUE(view.Page->PaintTo(before, QRect(0, 0, 400, 300)));
+    EXPECT_EQ(TCollagePhotoProxies::Prepare(*view.Page, QSize(400, 300), dir.filePath(QStringLiteral("proxies"))), 1);
+    const auto layers = view.Pictures();
+    EXPECT_TRUE(layers[0]->Picture().Name().startsWith(dir.filePath(QStringLiteral("proxies"))));
+    EXPECT_EQ(layers[0]->Picture().Name(), layers[4]->Picture().Name());
+    EXPECT_EQ(layers[2]->Picture().Name(), single);
+    ASSERT_TRUE(view.Page->PaintTo(after, QRect(0, 0, 400, 300)));
+    EXPECT_EQ(before.Image(), after.Image());
 }
 
 TEST(CollageTemplate, RoundTripRefusalsAndClampedCounts)

@@ -7,6 +7,8 @@
 #include "TCliIO.h"
 #include "TCliOptions.h"
 #include "TCollageMask.h"
+#include "TCollagePhotoProxies.h"
+#include "TCollageWizardSettings.h"
 #include "TGR32_Bitmap.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
@@ -24,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <memory>
@@ -314,6 +317,16 @@ int TCliCollageCommand::Run(const QStringList& AArgs)
         effect.SetContureWidth(w);
     }
     const bool maskKind = !options.Mask.isEmpty() || options.TextGiven;
+    if (options.Border.isEmpty() && maskKind) {
+        // Mask and text collages start with the dialog's border: on, width 7, white for a mask, black for text
+        // (stored as Windows colours, $BBGGRR).
+        const TCollageWizardSettings defaults;
+        const int colour = options.TextGiven ? defaults.ParamContureColorText : defaults.ParamContureColorMask;
+        effect.Conture.Enable = options.TextGiven ? defaults.ParamContureEnabledText : defaults.ParamContureEnabledMask;
+        effect.SetContureWidth(options.TextGiven ? defaults.ParamContureSizeText : defaults.ParamContureSizeMask);
+        effect.Conture.Color = 0xFF000000u | (TColor32(colour & 0xFF) << 16) | (TColor32(colour) & 0xFF00u) |
+                               (TColor32(colour >> 16) & 0xFFu);
+    }
     if (options.Shadow) {
         if (maskKind)
             return TCliIO::Fail(cliUsage, QStringLiteral("--shadow goes with a grid (mask and text collages get "
@@ -469,10 +482,11 @@ int TCliCollageCommand::Run(const QStringList& AArgs)
                     .arg(pagePixels.width())
                     .arg(pagePixels.height()));
 
+    timer.restart();
     if (!project.Save(options.Out, pstNormal, -1, false))
         return TCliIO::Fail(cliCannotWrite,
                             QStringLiteral("cannot write \"%1\": %2").arg(options.Out, project.LastError()));
-    TCliIO::Err(QStringLiteral("wrote %1\n").arg(options.Out));
+    TCliIO::Err(QStringLiteral("wrote %1 in %2 s\n").arg(options.Out).arg(timer.elapsed() / 1000.0, 0, 'f', 2));
 
     if (!options.Render.isEmpty()) {
         TGR32_ExportOptions exportOptions;
@@ -481,6 +495,12 @@ int TCliCollageCommand::Run(const QStringList& AArgs)
             TCliIO::Err(QStringLiteral("rendering %1 x %2 pixels…\n").arg(ASize.width()).arg(ASize.height()));
             return true;
         };
+        timer.restart();
+        // The project is saved: its photos shared by several places may now be decoded once for the paint.
+        QTemporaryDir proxies(QDir::tempPath() + QStringLiteral("/plimsor-collage-XXXXXX"));
+        if (proxies.isValid())
+            TCollagePhotoProxies::Prepare(*page, TGR32_PageExport::PixelSize(page->PageFormat(), exportOptions),
+                                          proxies.path());
         const TGR32_PageExport::TResult result = TGR32_PageExport::Export(
             project.Pages(), {0}, [&options](int) { return options.Render; }, exportOptions, progress);
         if (result.Status != TGR32_PageExport::pesDone)
@@ -518,7 +538,8 @@ QString TCliCollageCommand::Usage()
         "  --dpi D           the page's resolution (default 300, or the preset's)\n"
         "  --margin M        grid: the page margin in per cent of the page side\n"
         "  --spacing S       grid: the gap between photos in per cent of the page side\n"
-        "  --border W[:C]    a border of width W (0 to 10) in colour C (default white) around each photo\n"
+        "  --border W[:C]    a border of width W (0 to 10) in colour C (default white) around each photo; mask\n"
+        "                    and text collages have one of width 7 unless told (white for a mask, black for text)\n"
         "  --shadow          grid: a soft shadow under each photo\n"
         "  --fit             grid: landscape photos to wide places, portrait ones to tall places\n"
         "  --background B    a colour (#RRGGBB, a name) or a picture file; mask and text collages default to the\n"
