@@ -541,6 +541,18 @@ TEST(CollageApply, TwoCollagesStackAndOneUndoRemovesOne)
     EXPECT_EQ(live(), 4);
     history.Undo();
     EXPECT_EQ(live(), 1 + 8);
+
+    // A mask collage brings its background along, in the same step; the page format stays the user's.
+    TPreview preview(400, 300);
+    preview.Page->SetFillType(pftSolid);
+    preview.Page->SetFillSolidColor(0xFF112233);
+    const TColor32 colour = user.Page->FillSolidColor();
+    ApplyCollage(*preview.Page, *user.Page, {.CopyBackground = true});
+    EXPECT_EQ(user.Page->FillSolidColor(), 0xFF112233u);
+    EXPECT_EQ(user.Page->PageFormat().Width(), 800);
+    history.Undo();
+    EXPECT_EQ(user.Page->FillSolidColor(), colour);
+    EXPECT_EQ(live(), 1 + 8);
 }
 
 TEST(CollageSettings, RememberedValuesFallBackToTheirDefaults)
