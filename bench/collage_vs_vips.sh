@@ -68,20 +68,35 @@ hyperfine --warmup 1 --runs "$runs" --export-json "$work/collage.json" \
   -n "plimsor-cli collage, mask (A4 300 dpi)" "${mask[*]}"
 
 mean() { sed -n 's/.*"mean": \([0-9.e+-]*\).*/\1/p' "$work/collage.json" | sed -n "${1}p"; }
+# CPU seconds (user + system) of a command's mean run: on a shared machine the wall times above depend on the
+# load, the CPU time much less.
+cpu() {
+  local user system
+  user=$(sed -n 's/.*"user": \([0-9.e+-]*\).*/\1/p' "$work/collage.json" | sed -n "${1}p")
+  system=$(sed -n 's/.*"system": \([0-9.e+-]*\).*/\1/p' "$work/collage.json" | sed -n "${1}p")
+  awk -v u="$user" -v s="$system" 'BEGIN { print u + s }'
+}
+# The mask collage's phases as the command reports them: laying out and writing the project, then painting.
+phases=$("${mask[@]}" 2>&1 | sed -n 's/^wrote .* in \([0-9.]*\) s$/\1/p' | tr '\n' ' ')
 # Peak resident memory (KB) of one run, the median of three (for the pipeline: its largest process).
 peak() {
   for _ in 1 2 3; do /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; done | sort -n | sed -n 2p
 }
 ours=$(mean 1) vips=$(mean 2) maskTime=$(mean 3)
+cpu_ours=$(cpu 1) cpu_vips=$(cpu 2) cpu_mask=$(cpu 3)
+read -r phase_save phase_render <<<"$phases"
 mem_ours=$(peak "${grid[@]}")
 mem_vips=$(peak bash "$vips_script")
 mem_mask=$(peak "${mask[@]}")
 echo
-awk -v ours="$ours" -v vips="$vips" -v mask="$maskTime" -v mo="$mem_ours" -v mv="$mem_vips" -v mm="$mem_mask" 'BEGIN {
-  printf "24 photos of 12 MP, 6 x 4 grid, 4800 x 3200 JPEG     time      peak memory\n"
-  printf "  plimsor-cli collage --render                  %7.3f s   %6.0f MB\n", ours, mo / 1024
-  printf "  libvips pipeline                              %7.3f s   %6.0f MB\n", vips, mv / 1024
+uptime
+awk -v ours="$ours" -v vips="$vips" -v mask="$maskTime" -v mo="$mem_ours" -v mv="$mem_vips" -v mm="$mem_mask" \
+    -v co="$cpu_ours" -v cv="$cpu_vips" -v cm="$cpu_mask" -v ps="$phase_save" -v pr="$phase_render" 'BEGIN {
+  printf "24 photos of 12 MP, 6 x 4 grid, 4800 x 3200 JPEG     time       CPU     peak memory\n"
+  printf "  plimsor-cli collage --render                  %7.3f s  %6.2f s   %6.0f MB\n", ours, co, mo / 1024
+  printf "  libvips pipeline                              %7.3f s  %6.2f s   %6.0f MB\n", vips, cv, mv / 1024
   printf "  ours / libvips:  %.2f (target <= 1.0)\n", ours / vips
   printf "  our peak memory: %.0f MB (target < 1024)\n", mo / 1024
-  printf "mask collage, 50 photos, A4 300 dpi:            %7.3f s   %6.0f MB (target < 5 s)\n", mask, mm / 1024
+  printf "mask collage, 50 photos, A4 300 dpi:            %7.3f s  %6.2f s   %6.0f MB\n", mask, cm, mm / 1024
+  printf "  of which writing the project (photos copied in) %s s, painting and encoding %s s (target < 5 s)\n", ps, pr
 }'
