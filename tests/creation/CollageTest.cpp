@@ -317,6 +317,11 @@ TEST(CollageMask, WhiteMakesNothingBlackFillsEveryCellHalfFillsHalf)
     // Columns are the outer loop.
     ExpectRect(view.Pictures()[1]->Location(), 0, 75, 100, 150);
     ExpectRect(view.Pictures()[4]->Location(), 100, 0, 200, 75);
+    // 50 x 50 black cells are more than a page may hold (a file with more is refused when opened): the layout stops
+    // at the page's limit.
+    TPreview full(400, 300);
+    EXPECT_EQ(GenerateCollageMask(full.Project, {}, MaskSettings(0.02f), {}, {.Seed = 1, .Mask = &black}),
+              TGR32_CorePage::MaxLayers);
     // A mask that cannot be read places nothing.
     mask.Name = dir.filePath(QStringLiteral("missing.png"));
     TPreview missing;
