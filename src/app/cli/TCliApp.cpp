@@ -1,6 +1,7 @@
 #include "TCliApp.h"
 
 #include "EGR32_ZelTooLarge.h"
+#include "TCliCollageCommand.h"
 #include "TCliFilterCommand.h"
 #include "TCliIO.h"
 #include "TCliImageCommand.h"
@@ -54,6 +55,10 @@ const std::vector<TCliCommand>& TCliApp::Commands()
          QStringLiteral("  render PROJECT --page N|all --out FILE|FOLDER [--dpi D | --width W] [--quality Q]\n"
                         "                           paint pages of a project into image files (see 'render --help')\n"),
          &TCliProjectCommand::Render, &TCliProjectCommand::RenderUsage},
+        {QStringLiteral("collage"),
+         QStringLiteral("  collage PHOTOS... --out OUT.zpj [--grid CxR | --mask FILE | --text WORD] [--render OUT]\n"
+                        "                           make a collage of photos (see 'collage --help')\n"),
+         &RunCommand<TCliCollageCommand>},
         {QStringLiteral("pack"),
          QStringLiteral("  pack FOLDER OUT.zpj      make a project file from a folder of Project.son and pictures\n"),
          &TCliProjectCommand::Pack, &TCliProjectCommand::PackUsage},
