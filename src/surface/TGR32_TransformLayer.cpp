@@ -26,11 +26,6 @@ using namespace ZelSurface;
 
 namespace {
 
-bool IsSizing(TGR32_TransformLayerDragState AState)
-{
-    return AState >= tldsSizeL && AState <= tldsSizeBR;
-}
-
 // An angle brought into 0..360 (the stored range); huge values are reduced at once, not step by step.
 float WrapAngle(float AValue)
 {
@@ -104,7 +99,7 @@ void TGR32_TransformLayer::SetLayer(TGR32_CoreLayer* AValue)
 
 bool TGR32_TransformLayer::IsWork() const
 {
-    return IsSizing(FDragState) || FDragState == tldsSubMove || FIsRotate;
+    return IsSizingState(FDragState) || FDragState == tldsSubMove || FIsRotate;
 }
 
 void TGR32_TransformLayer::SwapDragMode(bool ASwap)
@@ -266,7 +261,7 @@ bool TGR32_TransformLayer::BeginStep(QPointF& APos, TFloatPoint& ADelta, TFloatP
         return false;
     TFloatPoint scale, shift;
     Viewport(scale, shift);
-    if (!FOutOfPage && FIsDrag && IsSizing(FDragState)) {
+    if (!FOutOfPage && FIsDrag && IsSizingState(FDragState)) {
         // Keeps the dragged side on the page: the pointer stops at the page border (viewport).
         const QSizeF size = PageSize();
         const double pl = shift.X, pt = shift.Y;
@@ -378,7 +373,7 @@ void TGR32_TransformLayer::ApplyDragStep(TFloatRect AR, TFloatPoint ADelta, TFlo
             else if (dy < 0)
                 dy = std::min(0.0f, std::max(dy, -p.Top));
             AR = {FPosition.Left + dx, FPosition.Top + dy, FPosition.Right + dx, FPosition.Bottom + dy};
-        } else if (IsSizing(FDragState)) {
+        } else if (IsSizingState(FDragState)) {
             FAlignedHandle = tldsNone;
             if (!InPageRect(AR, 0.001f)) {
                 if (FDragMode == tldmFreeProportion)
@@ -399,7 +394,7 @@ void TGR32_TransformLayer::ApplyDragStep(TFloatRect AR, TFloatPoint ADelta, TFlo
     if (FMagnetMode != 0 && IsMagnetCandidate(FLayer)) {
         if (FDragState == tldsMove)
             MagnetMove(AR);
-        else if (IsSizing(FDragState))
+        else if (IsSizingState(FDragState))
             MagnetResize(AR);
     }
     FLocation = AR;
@@ -537,7 +532,7 @@ TGR32_CoreLayerDragState TGR32_TransformLayer::ResizeByDragMode(const TFloatPoin
     const float e = dy * FProportion.X, f = dx * FProportion.Y;
     const bool wide = std::fabs(AR.Right - AR.Left) >= std::fabs(AR.Bottom - AR.Top);
     const TGR32_TransformLayerDragState s = FDragState;
-    if (!IsSizing(s) || FDragMode == tldmNone)
+    if (!IsSizingState(s) || FDragMode == tldmNone)
         return cldsNone;
     const bool corner = s >= tldsSizeTL;
     TGR32_TransformLayerDragMode mode = FDragMode;
@@ -816,7 +811,7 @@ void TGR32_TransformLayer::Build()
 {
     if (!Finite(FLocation) || !std::isfinite(FAngle))
         return;
-    const bool anchored = IsSizing(FAlignedHandle);
+    const bool anchored = IsSizingState(FAlignedHandle);
     const TFloatPoint remembered = anchored ? HandlePoint(FAlignedHandle) : TFloatPoint{};
     TFloatPoint scale, shift;
     Viewport(scale, shift);

@@ -52,6 +52,12 @@ enum TGR32_TransformLayerHandle {
 };
 using TGR32_TransformLayerHandles = int; // a set of TGR32_TransformLayerHandle bits (16 bits stored)
 
+// A resize by a side or corner handle.
+inline bool IsSizingState(TGR32_TransformLayerDragState AState)
+{
+    return AState >= tldsSizeL && AState <= tldsSizeBR;
+}
+
 // The frame the user drags to move, resize and rotate the one selected page layer, and to slide a cropped photo
 // inside its frame. During a gesture the frame changes its own rectangle and angle and pushes them to the edited
 // layer with the history off; the release puts the layer's starting values back silently and applies the final
