@@ -101,6 +101,8 @@ public:
     bool SubMoveAvailable() const;
     // Places handles and guide points from the location and angle (keeping the anchor handle where it was).
     void Build();
+    // Only places the handles and guide points (for painting after the viewport changed).
+    void PlaceHandles() const;
     void Paint(QPainter& APainter) const override;
 
     // The resize rule of the drag mode for one step: changes AR by the layer-axis delta ALocal; the core drag
@@ -214,7 +216,7 @@ private:
     bool FOutOfPage = true;
     bool FGuideDraw = false;
     float FGuideLength = 5000;
-    TFloatPoint FGuidePoint[8];
+    mutable TFloatPoint FGuidePoint[8];
     float FRotateOffset = 50;
     TGR32_TransformLayerHandles FHandles = 4095;
     std::unique_ptr<TGR32_BitmapStripple> FStipple;

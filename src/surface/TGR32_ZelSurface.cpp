@@ -1,10 +1,13 @@
 #include "TGR32_ZelSurface.h"
 
+#include "TGR32_BitmapHandle.h"
+#include "TGR32_BitmapStripple.h"
 #include "TGR32_CoreLayer.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_LayerCollection.h"
 #include "TGR32_MarkerTheme.h"
+#include "TGR32_PageCollection.h"
 #include "TGR32_TransformCreator.h"
 #include "TGR32_TransformGrid.h"
 #include "TGR32_TransformGroupLayer.h"
@@ -45,6 +48,13 @@ TGR32_ZelSurface::TGR32_ZelSurface(TGR32_CoreProject& AProject)
 TGR32_ZelSurface::~TGR32_ZelSurface()
 {
     FGesture.reset();
+    // The layers stop borrowing the theme's pictures before it goes.
+    if (FTheme) {
+        TGR32_PageCollection& pages = FProject.Pages();
+        for (int i = 0; i < pages.Count(); ++i)
+            if (TGR32_CorePage* page = pages.Items(i))
+                TGR32_MarkerTheme::DetachLayers(*page);
+    }
     FProject.OnToolLayer = nullptr;
     FProject.SetEnvSections({});
     FProject.SetToolDragging(false);
@@ -313,6 +323,49 @@ void TGR32_ZelSurface::Paint(QPainter& APainter) const
 
 void TGR32_ZelSurface::SetMarkerTheme(std::shared_ptr<const TGR32_MarkerTheme> ATheme)
 {
+    // The layers borrow the old theme's pictures: they take the new ones (or none) before the old theme may go.
+    const std::shared_ptr<const TGR32_MarkerTheme> old = std::move(FTheme);
     FTheme = std::move(ATheme);
+    ApplyMarkerTheme();
+}
+
+void TGR32_ZelSurface::ApplyMarkerTheme()
+{
+    static const TGR32_MarkerTheme none;
+    const TGR32_MarkerTheme& theme = FTheme ? *FTheme : none;
+    FLayer->Stipple().Assign(theme.Stipple(QStringLiteral("TransformLayerStipple")));
+    const std::pair<const char*, TGR32_BitmapHandle*> frame[] = {
+        {"TransformLayerSubMove", &FLayer->SubMoveHandle()},
+        {"TransformLayerRotate", &FLayer->RotateHandle()},
+        {"TransformLayerCornerTL", &FLayer->TLCornerHandle()},
+        {"TransformLayerCornerTR", &FLayer->TRCornerHandle()},
+        {"TransformLayerCornerBR", &FLayer->BRCornerHandle()},
+        {"TransformLayerCornerBL", &FLayer->BLCornerHandle()},
+        {"TransformLayerSideT", &FLayer->TSideHandle()},
+        {"TransformLayerSideR", &FLayer->RSideHandle()},
+        {"TransformLayerSideB", &FLayer->BSideHandle()},
+        {"TransformLayerSideL", &FLayer->LSideHandle()},
+        {"TransformLayerHighlight", &FLayer->HighlightPointHandle()},
+        {"TransformGroupLayerCornerTL", &FGroup->TLCornerHandle()},
+        {"TransformGroupLayerCornerTR", &FGroup->TRCornerHandle()},
+        {"TransformGroupLayerCornerBR", &FGroup->BRCornerHandle()},
+        {"TransformGroupLayerCornerBL", &FGroup->BLCornerHandle()},
+        {"TransformShapePoint", &FShape->PointHandle()}};
+    for (const auto& [name, handle] : frame) {
+        // Attaching keeps the handle's point; only the pictures change.
+        const TFloatPoint point = handle->Point();
+        theme.ApplyHandle(QString::fromLatin1(name), *handle);
+        handle->SetPoint(point);
+    }
+    FGroup->Stipple().Assign(theme.Stipple(QStringLiteral("TransformGroupLayerStipple")));
+    FShape->Stipple().Assign(theme.Stipple(QStringLiteral("TransformShapeStipple")));
+    TGR32_PageCollection& pages = FProject.Pages();
+    for (int i = 0; i < pages.Count(); ++i)
+        if (TGR32_CorePage* page = pages.Items(i)) {
+            if (FTheme)
+                FTheme->ApplyToLayers(*page);
+            else
+                TGR32_MarkerTheme::DetachLayers(*page);
+        }
     RequestRepaint();
 }

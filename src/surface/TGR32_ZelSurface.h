@@ -55,6 +55,9 @@ public:
     void Paint(QPainter& APainter) const;
     // Handles, stipples and the layers' own outline and corner handles; null: simple drawn handles.
     void SetMarkerTheme(std::shared_ptr<const TGR32_MarkerTheme> ATheme);
+    // Gives the theme to the overlays and to the layers of every page again (after a project was made or loaded,
+    // or layers were added).
+    void ApplyMarkerTheme();
     const std::shared_ptr<const TGR32_MarkerTheme>& MarkerTheme() const { return FTheme; }
     // Asks the owner to repaint (set by the view).
     std::function<void()> OnRepaint;

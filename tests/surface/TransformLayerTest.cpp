@@ -1,6 +1,8 @@
 #include "SurfaceFixture.h"
 #include "TZelSon.h"
 
+#include <QFileInfo>
+
 #include <limits>
 
 namespace {
@@ -427,4 +429,20 @@ TEST(TransformLayer, EnvironmentFileHoldsTheOverlaysInOrder)
     t.Doc.Project.LoadEnvSonTags(son.Root());
     EXPECT_EQ(t.Frame().AngleStep(), 45.0f);
     EXPECT_TRUE(t.Surface.TransformSelect().Enable());
+}
+
+TEST(TransformLayer, ShippedEnvironmentFileSetsTheTools)
+{
+    const QString file = BinDir() + "/Data/Config/Env.son";
+    if (!QFileInfo::exists(file))
+        GTEST_SKIP() << "no built data folder at " << file.toStdString();
+    TSurfaceDocument s;
+    ASSERT_TRUE(s.Doc.Project.LoadEnvSon(file));
+    EXPECT_TRUE(s.Surface.TransformSelect().Enable());
+    EXPECT_EQ(s.Frame().AngleStep(), 90.0f);
+    EXPECT_EQ(s.Frame().AngleNoise(), 2.5f);
+    EXPECT_EQ(s.Frame().SecondaryDragMode(), tldmFreeProportion);
+    EXPECT_EQ(s.Frame().MagnetMode(), 1);
+    EXPECT_EQ(s.Frame().Handles(), 4095);
+    EXPECT_EQ(s.Surface.TransformGroupLayer().Handles(), 255);
 }
