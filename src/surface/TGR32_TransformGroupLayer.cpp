@@ -83,6 +83,15 @@ void TGR32_TransformGroupLayer::ClearLayers()
     Changed();
 }
 
+void TGR32_TransformGroupLayer::ForgetLayer(const TGR32_CoreLayer* ALayer)
+{
+    if (!FindLayer(ALayer))
+        return;
+    StopDrag();
+    FLayers.erase(std::remove(FLayers.begin(), FLayers.end(), ALayer), FLayers.end());
+    SetVisible(!FLayers.empty());
+}
+
 bool TGR32_TransformGroupLayer::AnyLocked() const
 {
     return std::any_of(FLayers.begin(), FLayers.end(), [](const TGR32_CoreLayer* l) { return l->Lock(); });

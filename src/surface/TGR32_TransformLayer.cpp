@@ -97,6 +97,17 @@ void TGR32_TransformLayer::SetLayer(TGR32_CoreLayer* AValue)
     Changed();
 }
 
+void TGR32_TransformLayer::ForgetLayer(const TGR32_CoreLayer* ALayer)
+{
+    if (!ALayer || ALayer != FLayer)
+        return;
+    FLayer = nullptr;
+    FIsDrag = FIsRotate = false;
+    FDragState = tldsNone;
+    FAlignedHandle = tldsNone;
+    SetVisible(false);
+}
+
 bool TGR32_TransformLayer::IsWork() const
 {
     return IsSizingState(FDragState) || FDragState == tldsSubMove || FIsRotate;

@@ -72,6 +72,8 @@ public:
     // The edited layer (null: none); the frame shows exactly while a visible layer is set.
     TGR32_CoreLayer* Layer() const { return FLayer; }
     void SetLayer(TGR32_CoreLayer* AValue);
+    // The layer is being destroyed: the frame lets go of it without touching it (any gesture on it ends).
+    void ForgetLayer(const TGR32_CoreLayer* ALayer);
     // Resize, photo slide or rotation running (a plain move is not work: the page may change its active layer).
     bool IsWork() const override;
     bool IsDrag() const { return FIsDrag; }

@@ -8,6 +8,7 @@
 #include "TGR32_LayerCollection.h"
 #include "TGR32_MarkerTheme.h"
 #include "TGR32_PageCollection.h"
+#include "TGR32_ShapeLayer.h"
 #include "TGR32_TransformCreator.h"
 #include "TGR32_TransformGrid.h"
 #include "TGR32_TransformGroupLayer.h"
@@ -33,6 +34,7 @@ TGR32_ZelSurface::TGR32_ZelSurface(TGR32_CoreProject& AProject)
 {
     FOrder = {FCreator.get(), FSelect.get(), FLayer.get(), FGroup.get(), FShape.get(), FGrid.get()};
     FProject.OnToolLayer = [this](TGR32_CoreLayer* ALayer) { FLayer->SetLayer(ALayer); };
+    FProject.OnLayerDestroyed = [this](const TGR32_CoreLayer* ALayer) { ForgetLayer(ALayer); };
     // The overlays' settings in the environment file, in their order; the creator and the grid keep none.
     std::vector<TGR32_CoreProject::TEnvSection> sections;
     for (TGR32_ZelOverlay* overlay :
@@ -56,6 +58,7 @@ TGR32_ZelSurface::~TGR32_ZelSurface()
                 TGR32_MarkerTheme::DetachLayers(*page);
     }
     FProject.OnToolLayer = nullptr;
+    FProject.OnLayerDestroyed = nullptr;
     FProject.SetEnvSections({});
     FProject.SetToolDragging(false);
 }
@@ -247,6 +250,27 @@ void TGR32_ZelSurface::RequestRepaint() const
 {
     if (OnRepaint)
         OnRepaint();
+}
+
+void TGR32_ZelSurface::ForgetLayer(const TGR32_CoreLayer* ALayer)
+{
+    const bool held = FLayer->Layer() == ALayer || FGroup->FindLayer(ALayer) ||
+                      static_cast<const TGR32_CoreLayer*>(FShape->Layer()) == ALayer || FCreator->Layer() == ALayer;
+    if (!held)
+        return;
+    // The gesture on it is dropped as it stands: its release would touch the layer.
+    if (FGesture && (FLayer->Layer() == ALayer || FGroup->FindLayer(ALayer) ||
+                     static_cast<const TGR32_CoreLayer*>(FShape->Layer()) == ALayer)) {
+        FGesture.reset();
+        FProject.SetToolDragging(false);
+    }
+    FLayer->ForgetLayer(ALayer);
+    FGroup->ForgetLayer(ALayer);
+    if (static_cast<const TGR32_CoreLayer*>(FShape->Layer()) == ALayer)
+        FShape->SetLayer(nullptr);
+    if (FCreator->Layer() == ALayer)
+        FCreator->SetLayer(nullptr);
+    RequestRepaint();
 }
 
 // --- hit tests -----------------------------------------------------------------------------------------------------

@@ -89,6 +89,8 @@ public:
     const TZelPointerEvent& LastEvent() const { return FLastEvent; }
 
 private:
+    // A layer is being destroyed: every overlay and a gesture that holds it let go.
+    void ForgetLayer(const TGR32_CoreLayer* ALayer);
     void SelectionStep(TGR32_CoreLayer* ALayer, const TZelPointerEvent& AEvent);
     void EndGesture(const TZelPointerEvent& AEvent, bool ACancel);
 

@@ -1,4 +1,5 @@
 #include "SurfaceFixture.h"
+#include "TGR32_PictureLayer.h"
 #include "TZelSon.h"
 
 #include <QFileInfo>
@@ -445,4 +446,44 @@ TEST(TransformLayer, ShippedEnvironmentFileSetsTheTools)
     EXPECT_EQ(s.Frame().MagnetMode(), 1);
     EXPECT_EQ(s.Frame().Handles(), 4095);
     EXPECT_EQ(s.Surface.TransformGroupLayer().Handles(), 255);
+}
+
+TEST(TransformLayer, PhotoSlideIsOfferedForCroppedPhotosOnlyAndIsOneStep)
+{
+    struct {
+        const char* Photo;
+        TFloatRect Crop;
+        bool Offered;
+    } const cases[] = {
+        {"", {0.2f, 0, 0.8f, 1}, false},                   // no photo
+        {"Image/Blank.png", {0.2f, 0, 0.8f, 1}, false},    // the empty slot's placeholder
+        {"/photos/holiday.jpg", {0, 0, 1, 1}, false},      // the whole photo shows: nothing to slide
+        {"/photos/holiday.jpg", {0.2f, 0, 0.8f, 1}, true}, // cropped at the sides
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Photo);
+        TSurfaceDocument s;
+        TGR32_PictureLayer* picture;
+        {
+            TGR32_HistoryPause pause(&s.History());
+            picture = new TGR32_PictureLayer(&s.Doc.Page->Layers());
+            picture->SetAutoCrop(false);
+            picture->SetLocation(KBox);
+            picture->Picture().SetName(QString::fromLatin1(c.Photo));
+            picture->SetCropRect(c.Crop);
+        }
+        s.Select(picture);
+        EXPECT_EQ(s.Frame().SubMoveAvailable(), c.Offered);
+        EXPECT_EQ(s.Frame().GetDragState({400, 250}), c.Offered ? tldsSubMove : tldsMove);
+        if (!c.Offered)
+            continue;
+        const int steps = s.History().Count();
+        s.Drag(400, 250, 420, 250);
+        // 20 pixels of a 200-pixel frame showing 0.6 of the photo: 6 percent of the photo.
+        EXPECT_NEAR(picture->SubMoveOffset().X, 6, 0.01);
+        EXPECT_TRUE(RectNear(picture->Location(), KBox));
+        EXPECT_EQ(s.History().Count(), steps + 1);
+        s.History().Undo();
+        EXPECT_NEAR(picture->SubMoveOffset().X, 0, 0.01);
+    }
 }
