@@ -512,6 +512,8 @@ void TGR32_CoreProject::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObje
 void TGR32_CoreProject::SetToolLayer(TGR32_CoreLayer* AValue)
 {
     FToolLayer = AValue;
+    if (OnToolLayer)
+        OnToolLayer(AValue);
 }
 
 bool TGR32_CoreProject::IsSelectLayer(const TGR32_CoreLayer* ALayer) const
@@ -1290,10 +1292,18 @@ bool TGR32_CoreProject::SaveEnvSon(const QString& AName) const
 
 void TGR32_CoreProject::SaveEnvSonTags(TZelSonTag* AParent) const
 {
-    // The transform tools keep their own settings under these tags; they are written by the editor's tools.
-    for (const char* tool :
-         {"TGR32_TransformSelect", "TGR32_TransformLayer", "TGR32_TransformGroupLayer", "TGR32_TransformShape"})
-        AParent->CreateTag(QString::fromLatin1(tool));
+    // The transform tools keep their own settings under these tags, written by the sections the editing surface
+    // gives; without it they stay empty.
+    if (FEnvSections.empty()) {
+        for (const char* tool :
+             {"TGR32_TransformSelect", "TGR32_TransformLayer", "TGR32_TransformGroupLayer", "TGR32_TransformShape"})
+            AParent->CreateTag(QString::fromLatin1(tool));
+    }
+    for (const TEnvSection& section : FEnvSections) {
+        TZelSonTag* tag = AParent->CreateTag(section.Name);
+        if (section.Save)
+            section.Save(tag);
+    }
     FHistory->SaveSonTags(AParent->CreateTag(QStringLiteral("TGR32_History")));
     AParent->AddInt(QStringLiteral("SelectedLayer"), FSelectedLayer ? 1 : 0);
     AParent->AddInt(QStringLiteral("DesignQuality"), FDesignQuality);
@@ -1341,7 +1351,12 @@ void TGR32_CoreProject::LoadEnvSonTags(TZelSonTag* AParent)
             FLayerAlphaHitSize = int(std::clamp<int64_t>(tag->AsInt(10), 0, 1000));
         else if (name == QLatin1String("LayerPictureAutoCrop"))
             FLayerPictureAutoCrop = tag->AsInt(1) != 0;
-        else
+        else if (const auto section = std::find_if(FEnvSections.begin(), FEnvSections.end(),
+                                                   [&](const TEnvSection& s) { return s.Name == name; });
+                 section != FEnvSections.end()) {
+            if (section->Load)
+                section->Load(tag);
+        } else
             LoadEnvSonTagsUnknown(tag);
     }
 }

@@ -107,9 +107,12 @@ public:
     void ClearGroup() { FSelectedGroup.clear(); }
     bool CanSelectPictureOnly(const TGR32_CoreLayer* ALayer) const;
     const std::vector<TGR32_CoreLayer*>& SelectedGroup() const { return FSelectedGroup; }
-    // The layer held by the layer transform tool (the active page's active layer).
+    // The layer held by the layer transform tool (the active page's active layer). Setting it (also to the same
+    // layer, when that layer changed) tells OnToolLayer.
     TGR32_CoreLayer* ToolLayer() const { return FToolLayer; }
     void SetToolLayer(TGR32_CoreLayer* AValue);
+    // The editing surface that shows the transform tools follows the tool layer through this.
+    std::function<void(TGR32_CoreLayer*)> OnToolLayer;
     // Whether the transform tools are dragging (they are not part of the document; the editor sets it).
     bool ToolDragging() const { return FToolDragging; }
     void SetToolDragging(bool AValue) { FToolDragging = AValue; }
@@ -274,6 +277,16 @@ public:
     void LoadSonTags(TZelSonTag* AParent);
     void SaveSonTags(TZelSonTag* AParent, TGR32_ProjectSaveType AProjectSaveType = pstNormal,
                      int AOnlyPageIndex = -1) const;
+    // A section of the editor settings kept by someone above the document (the editing surface's tools): a child
+    // tag of the settings root, written in the order the sections were given and read back by name.
+    struct TEnvSection {
+        QString Name;
+        std::function<void(TZelSonTag*)> Load;
+        std::function<void(TZelSonTag*)> Save;
+    };
+    // Without sections the tools' tags are written empty (their names are reserved).
+    void SetEnvSections(std::vector<TEnvSection> AValue) { FEnvSections = std::move(AValue); }
+    const std::vector<TEnvSection>& EnvSections() const { return FEnvSections; }
     // Editor settings ("Config/Env.son").
     bool LoadEnvSon(const QString& AName);
     bool SaveEnvSon(const QString& AName) const;
@@ -364,4 +377,5 @@ private:
     // Clipart pictures shared by the clipart layers while page previews render (file name -> pixels).
     QHash<QString, QImage> FCachedClipartList;
     bool FDontRefresh = false;
+    std::vector<TEnvSection> FEnvSections;
 };
