@@ -1,0 +1,492 @@
+#include "TGR32_ZelProjectView.h"
+
+#include "TGR32_CorePage.h"
+#include "TGR32_CoreProject.h"
+#include "TGR32_MarkerTheme.h"
+#include "TGR32_PageCollection.h"
+#include "TGR32_ZelSurface.h"
+#include "TZelCursorTheme.h"
+#include "ZelValues.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Free space round a page larger than the window, so that its edges can be scrolled into view.
+constexpr int ScrollMargin = 16;
+// One wheel notch (Qt's unit of angleDelta).
+constexpr int WheelNotch = 120;
+
+TZelMouseButton Button(Qt::MouseButton AButton)
+{
+    switch (AButton) {
+    case Qt::LeftButton:
+        return TZelMouseButton::Left;
+    case Qt::RightButton:
+        return TZelMouseButton::Right;
+    case Qt::MiddleButton:
+        return TZelMouseButton::Middle;
+    default:
+        return TZelMouseButton::None;
+    }
+}
+
+} // namespace
+
+TGR32_ZelProjectView::TGR32_ZelProjectView(QWidget* AParent) : QAbstractScrollArea(AParent)
+{
+    setObjectName(QStringLiteral("ZelProjectView"));
+    setFocusPolicy(Qt::StrongFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setMouseTracking(true);
+    // The back buffer covers the whole viewport; Qt need not clear it first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAttribute(Qt::WA_NoSystemBackground);
+
+    FProject = std::make_unique<TGR32_CoreProject>(this);
+    FSurface = std::make_unique<TGR32_ZelSurface>(*FProject);
+    FSurface->OnRepaint = [this] { viewport()->update(); };
+
+    FRebuildTimer.setSingleShot(true);
+    FRebuildTimer.setInterval(200);
+    connect(&FRebuildTimer, &QTimer::timeout, this, [this] {
+        FProject->RebuildTimerFired();
+        viewport()->update();
+    });
+    FPreviewTimer.setSingleShot(true);
+    FPreviewTimer.setInterval(500);
+    connect(&FPreviewTimer, &QTimer::timeout, this, [this] {
+        if (FProject->PreviewRenderTimerActive())
+            FProject->PreviewRenderTimerFired();
+    });
+}
+
+TGR32_ZelProjectView::~TGR32_ZelProjectView()
+{
+    FRebuildTimer.stop();
+    FPreviewTimer.stop();
+    // The surface watches the project: it goes first, and the project must not call back into a half-destroyed
+    // widget while it clears its pages.
+    FSurface.reset();
+    FProject->SetHost(nullptr);
+    FProject.reset();
+}
+
+// --- the project's host --------------------------------------------------------------------------------------------
+
+bool TGR32_ZelProjectView::IsShowing() const
+{
+    return isVisible();
+}
+
+QSize TGR32_ZelProjectView::CanvasSize() const
+{
+    return viewport()->size();
+}
+
+void TGR32_ZelProjectView::Invalidate()
+{
+    viewport()->update();
+}
+
+void TGR32_ZelProjectView::Flush()
+{
+    viewport()->update();
+}
+
+void TGR32_ZelProjectView::ProcessEvents()
+{
+    // Keeps the window painted and responsive during long work without letting the user start another edit in
+    // the middle of it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// --- zoom and scroll -----------------------------------------------------------------------------------------------
+
+const QList<double>& TGR32_ZelProjectView::ZoomSteps()
+{
+    static const QList<double> steps{0.05, 0.1, 0.25, 1.0 / 3, 0.5, 2.0 / 3, 0.75, 1.0, 1.25, 1.5,
+                                     2.0,  3.0, 4.0,  6.0,     8.0, 12.0,     16.0};
+    return steps;
+}
+
+double TGR32_ZelProjectView::Zoom() const
+{
+    return FZoomFit ? double(FProject->Scale().X) : FZoom;
+}
+
+double TGR32_ZelProjectView::MaxZoomNow() const
+{
+    const TGR32_CorePage* page = FProject->ActivePage();
+    if (!page)
+        return MaxZoom;
+    const QSize size = page->GetSize();
+    const double side = std::max(size.width() * double(page->Scale().X), size.height() * double(page->Scale().Y));
+    if (!(side > 0))
+        return MaxZoom;
+    return std::clamp(MaxPageViewSide / side, MinZoom, MaxZoom);
+}
+
+void TGR32_ZelProjectView::SetZoomFit()
+{
+    FZoomFit = true;
+    FProject->BeginUpdate();
+    UpdateViewport();
+    FProject->EndUpdate(true);
+    StartRebuildTimer();
+    emit ZoomChanged();
+}
+
+void TGR32_ZelProjectView::SetZoom(double AZoom, QPointF AAnchor)
+{
+    if (!std::isfinite(AZoom))
+        return;
+    const double zoom = std::clamp(AZoom, MinZoom, MaxZoomNow());
+    const QSize canvas = CanvasSize();
+    if (AAnchor.x() < 0 || AAnchor.y() < 0)
+        AAnchor = QPointF(canvas.width() / 2.0, canvas.height() / 2.0);
+    // The page point under the anchor stays under it.
+    const TFloatPoint scale = FProject->Scale(), shift = FProject->Shift();
+    const QPointF pagePoint((AAnchor.x() - shift.X) / std::max(1e-6f, scale.X),
+                            (AAnchor.y() - shift.Y) / std::max(1e-6f, scale.Y));
+    FZoomFit = false;
+    FZoom = zoom;
+    FProject->BeginUpdate();
+    PlaceScrolled(); // the scroll ranges of the new zoom
+    {
+        // shift = margin - scroll value, and the anchor wants shift = anchor - point * zoom.
+        const QScopedValueRollback guard(FPlacing, true);
+        horizontalScrollBar()->setValue(RoundInt(ScrollMargin - AAnchor.x() + pagePoint.x() * zoom));
+        verticalScrollBar()->setValue(RoundInt(ScrollMargin - AAnchor.y() + pagePoint.y() * zoom));
+    }
+    PlaceScrolled();
+    FProject->EndUpdate(true);
+    StartRebuildTimer();
+    emit ZoomChanged();
+}
+
+void TGR32_ZelProjectView::ZoomIn(QPointF AAnchor)
+{
+    const double current = Zoom();
+    for (double step : ZoomSteps())
+        if (step > current * 1.001) {
+            SetZoom(step, AAnchor);
+            return;
+        }
+    SetZoom(MaxZoomNow(), AAnchor);
+}
+
+void TGR32_ZelProjectView::ZoomOut(QPointF AAnchor)
+{
+    const double current = Zoom();
+    const QList<double>& steps = ZoomSteps();
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        if (*it < current * 0.999) {
+            SetZoom(*it, AAnchor);
+            return;
+        }
+    SetZoom(MinZoom, AAnchor);
+}
+
+void TGR32_ZelProjectView::UpdateViewport()
+{
+    if (FZoomFit) {
+        const QScopedValueRollback guard(FPlacing, true);
+        horizontalScrollBar()->setRange(0, 0);
+        verticalScrollBar()->setRange(0, 0);
+        FProject->AdjustPageSize(-1);
+        return;
+    }
+    PlaceScrolled();
+}
+
+void TGR32_ZelProjectView::PlaceScrolled()
+{
+    TGR32_CorePage* page = FProject->ActivePage();
+    if (!page)
+        return;
+    const QSize size = page->GetSize();
+    const QSize canvas = CanvasSize();
+    const double zoom = FZoom;
+    const int width = RoundInt(size.width() * double(page->Scale().X) * zoom);
+    const int height = RoundInt(size.height() * double(page->Scale().Y) * zoom);
+    const QScopedValueRollback guard(FPlacing, true);
+    // A page that fits is centred; a larger one scrolls, with a margin round it.
+    const auto axis = [](QScrollBar* ABar, int AContent, int AView) {
+        if (AContent + 2 * ScrollMargin <= AView) {
+            ABar->setRange(0, 0);
+            return float(AView / 2 - AContent / 2);
+        }
+        ABar->setRange(0, AContent + 2 * ScrollMargin - AView);
+        ABar->setPageStep(std::max(1, AView));
+        ABar->setSingleStep(std::max(1, AView / 20));
+        return float(ScrollMargin - ABar->value());
+    };
+    const float shiftX = axis(horizontalScrollBar(), width, canvas.width());
+    const float shiftY = axis(verticalScrollBar(), height, canvas.height());
+    FProject->SetScale({float(zoom), float(zoom)});
+    FProject->SetShift({shiftX, shiftY});
+    page->SetCachedRect(FProject->GetPageRect(-1));
+    page->ResizeLayers();
+}
+
+void TGR32_ZelProjectView::scrollContentsBy(int, int)
+{
+    if (FPlacing || FZoomFit)
+        return;
+    FProject->BeginUpdate();
+    PlaceScrolled();
+    FProject->EndUpdate(true);
+}
+
+void TGR32_ZelProjectView::resizeEvent(QResizeEvent* AEvent)
+{
+    QAbstractScrollArea::resizeEvent(AEvent);
+    if (FZoomFit) {
+        // The project refits at once and skips rendering until the rebuild after the last resize step.
+        FProject->Resize();
+    } else {
+        FProject->BeginUpdate();
+        PlaceScrolled();
+        FProject->EndUpdate(true);
+    }
+    StartRebuildTimer();
+}
+
+void TGR32_ZelProjectView::StartRebuildTimer()
+{
+    FRebuildTimer.start();
+}
+
+void TGR32_ZelProjectView::StartPreviewTimerIfWanted()
+{
+    if (FProject->PreviewRenderTimerActive() && !FPreviewTimer.isActive())
+        FPreviewTimer.start();
+}
+
+// --- painting ------------------------------------------------------------------------------------------------------
+
+void TGR32_ZelProjectView::paintEvent(QPaintEvent*)
+{
+    // Renders the back buffer when something changed since the last render (nothing while a resize is pending).
+    FProject->Paint();
+    QPainter painter(viewport());
+    const QImage& buffer = FProject->Buffer().Image();
+    const QSize canvas = CanvasSize();
+    if (buffer.isNull() || buffer.size() != canvas)
+        painter.fillRect(QRect(QPoint(), canvas), palette().window());
+    if (!buffer.isNull())
+        painter.drawImage(QPoint(0, 0), buffer);
+    FSurface->Paint(painter);
+    StartPreviewTimerIfWanted();
+}
+
+// --- input ---------------------------------------------------------------------------------------------------------
+
+TZelPointerEvent TGR32_ZelProjectView::PointerEvent(const QMouseEvent* AEvent, bool ADoubleClick) const
+{
+    TZelPointerEvent event;
+    event.Pos = AEvent->position();
+    event.Button = Button(AEvent->button());
+    event.Buttons = AEvent->buttons();
+    event.Modifiers = AEvent->modifiers();
+    event.DoubleClick = ADoubleClick;
+    return event;
+}
+
+void TGR32_ZelProjectView::UpdateCursor()
+{
+    const TZelCursor shape = FSurface->Cursor();
+    if (FCursorTheme)
+        viewport()->setCursor(FCursorTheme->Cursor(shape));
+    else
+        viewport()->setCursor(TZelCursorTheme().Cursor(shape));
+}
+
+void TGR32_ZelProjectView::mousePressEvent(QMouseEvent* AEvent)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (FSurface->MouseDown(PointerEvent(AEvent)))
+        viewport()->update();
+    UpdateCursor();
+    AEvent->accept();
+}
+
+void TGR32_ZelProjectView::mouseDoubleClickEvent(QMouseEvent* AEvent)
+{
+    if (FSurface->MouseDown(PointerEvent(AEvent, true)))
+        viewport()->update();
+    UpdateCursor();
+    AEvent->accept();
+}
+
+void TGR32_ZelProjectView::mouseMoveEvent(QMouseEvent* AEvent)
+{
+    // A gesture that runs while no button is held lost its release somewhere (another window took the pointer):
+    // it ends where it was before this move.
+    if (AEvent->buttons() == Qt::NoButton && FSurface->IsWork())
+        CancelGesture();
+    if (FSurface->MouseMove(PointerEvent(AEvent)))
+        viewport()->update();
+    UpdateCursor();
+    AEvent->accept();
+}
+
+void TGR32_ZelProjectView::mouseReleaseEvent(QMouseEvent* AEvent)
+{
+    if (FSurface->MouseUp(PointerEvent(AEvent)))
+        viewport()->update();
+    UpdateCursor();
+    AEvent->accept();
+}
+
+void TGR32_ZelProjectView::wheelEvent(QWheelEvent* AEvent)
+{
+    // The wheel never reaches the window behind the view: with Ctrl it zooms about the pointer, without it scrolls.
+    if (AEvent->modifiers() & Qt::ControlModifier) {
+        const int delta = AEvent->angleDelta().y();
+        if (delta >= WheelNotch / 2)
+            ZoomIn(AEvent->position());
+        else if (delta <= -WheelNotch / 2)
+            ZoomOut(AEvent->position());
+    } else {
+        QAbstractScrollArea::wheelEvent(AEvent);
+    }
+    AEvent->accept();
+}
+
+void TGR32_ZelProjectView::keyPressEvent(QKeyEvent* AEvent)
+{
+    const Qt::KeyboardModifiers mods = AEvent->modifiers();
+    if ((mods & Qt::ControlModifier) && !AEvent->isAutoRepeat()) {
+        switch (AEvent->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            ZoomIn();
+            AEvent->accept();
+            return;
+        case Qt::Key_Minus:
+            ZoomOut();
+            AEvent->accept();
+            return;
+        case Qt::Key_0:
+            SetZoomFit();
+            AEvent->accept();
+            return;
+        default:
+            break;
+        }
+    }
+    FSurface->KeyDown(TZelKeyEvent{AEvent->key(), mods, AEvent->isAutoRepeat()});
+    UpdateCursor();
+    viewport()->update();
+    AEvent->accept();
+}
+
+void TGR32_ZelProjectView::keyReleaseEvent(QKeyEvent* AEvent)
+{
+    // A held key repeats as release-press pairs on some systems; the key is still down, so such a release is no
+    // key up (a repeated Ctrl must not flip the drag mode back and forth).
+    if (AEvent->isAutoRepeat()) {
+        AEvent->accept();
+        return;
+    }
+    FSurface->KeyUp(TZelKeyEvent{AEvent->key(), AEvent->modifiers(), false});
+    UpdateCursor();
+    viewport()->update();
+    AEvent->accept();
+}
+
+void TGR32_ZelProjectView::CancelGesture()
+{
+    if (!FSurface->IsWork())
+        return;
+    FSurface->CancelGesture();
+    UpdateCursor();
+    viewport()->update();
+}
+
+void TGR32_ZelProjectView::focusOutEvent(QFocusEvent* AEvent)
+{
+    // A popup or another window taking the focus also takes the pointer: the release will not come here.
+    if (AEvent->reason() == Qt::PopupFocusReason || AEvent->reason() == Qt::ActiveWindowFocusReason)
+        CancelGesture();
+    QAbstractScrollArea::focusOutEvent(AEvent);
+}
+
+void TGR32_ZelProjectView::changeEvent(QEvent* AEvent)
+{
+    if (AEvent->type() == QEvent::ActivationChange && !isActiveWindow())
+        CancelGesture();
+    QAbstractScrollArea::changeEvent(AEvent);
+}
+
+void TGR32_ZelProjectView::hideEvent(QHideEvent* AEvent)
+{
+    CancelGesture();
+    QAbstractScrollArea::hideEvent(AEvent);
+}
+
+bool TGR32_ZelProjectView::viewportEvent(QEvent* AEvent)
+{
+    // The pointer grab ended without a release (a window manager move, a grab by another client).
+    if (AEvent->type() == QEvent::UngrabMouse)
+        CancelGesture();
+    return QAbstractScrollArea::viewportEvent(AEvent);
+}
+
+// --- themes and files ----------------------------------------------------------------------------------------------
+
+void TGR32_ZelProjectView::SetCursorTheme(std::shared_ptr<const TZelCursorTheme> ATheme)
+{
+    FCursorTheme = std::move(ATheme);
+    UpdateCursor();
+}
+
+void TGR32_ZelProjectView::SetMarkerTheme(std::shared_ptr<const TGR32_MarkerTheme> ATheme)
+{
+    FMarkerTheme = ATheme;
+    FSurface->SetMarkerTheme(std::move(ATheme));
+    ApplyMarker();
+    viewport()->update();
+}
+
+void TGR32_ZelProjectView::ApplyMarker()
+{
+    if (!FMarkerTheme)
+        return;
+    TGR32_PageCollection& pages = FProject->Pages();
+    for (int i = 0; i < pages.Count(); ++i)
+        FMarkerTheme->ApplyToLayers(*pages.Items(i));
+}
+
+bool TGR32_ZelProjectView::OpenProject(const QString& AFileName, QString* AError)
+{
+    CancelGesture();
+    FRebuildTimer.stop();
+    FPreviewTimer.stop();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = FProject->Load(AFileName);
+    QApplication::restoreOverrideCursor();
+    if (AError)
+        *AError = ok ? QString() : FProject->LastError();
+    ApplyMarker();
+    FSurface->SyncSelection();
+    FZoomFit = true;
+    FProject->BeginUpdate();
+    UpdateViewport();
+    FProject->EndUpdate(true);
+    emit ZoomChanged();
+    return ok;
+}
