@@ -1,11 +1,13 @@
 // The project view's zoom, scroll and wheel handling, and the cursor theme.
 
 #include "ZelProjectViewFixture.h"
+#include "TGR32_PageCollection.h"
 #include "TZelCursorTheme.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QWheelEvent>
 
 namespace {
@@ -119,6 +121,39 @@ TEST(ZelCursorTheme, ShapesComeFromTheShippedThemeWithTheirHotSpotsAndFallBackWh
     EXPECT_EQ(damaged.Cursor(TZelCursor::Move).hotSpot(), QPoint(19, 0));
     EXPECT_EQ(damaged.Cursor(TZelCursor::Rotate).shape(), Qt::CrossCursor);
     EXPECT_EQ(damaged.Cursor(TZelCursor::SideNS).shape(), Qt::SizeVerCursor);
+}
+
+} // namespace
+
+namespace {
+
+// A project loads on a worker thread: the call returns at once, the window keeps running (input to the view is
+// ignored meanwhile), and the end is told with the project in place. A view closed in the middle waits for its load.
+TEST(ZelProjectViewOpen, LoadsWhileTheWindowRunsAndAViewClosedMidwayWaitsForIt)
+{
+    const QString file = QStringLiteral(PLIMSOR_TEST_FIXTURES "/projects/two-pages.zpj");
+    TGR32_ZelProjectView view;
+    view.resize(640, 480);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy opened(&view, &TGR32_ZelProjectView::ProjectOpened);
+    view.OpenProjectAsync(file);
+    EXPECT_TRUE(view.IsLoading());
+    view.OpenProjectAsync(file); // a second one while the first runs is ignored
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(320, 240));
+    view.SetZoom(3);
+    ASSERT_TRUE(opened.wait(10000));
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_TRUE(opened.first().at(0).toBool());
+    EXPECT_FALSE(view.IsLoading());
+    EXPECT_EQ(view.Project().Pages().ActivePagesCount(), 2);
+    EXPECT_TRUE(view.ZoomFit());
+    EXPECT_FALSE(view.Project().GetPageRect(-1).isEmpty());
+
+    auto closed = std::make_unique<TGR32_ZelProjectView>();
+    closed->show();
+    closed->OpenProjectAsync(file);
+    closed.reset();
 }
 
 } // namespace

@@ -9,11 +9,13 @@
 #include "ZelValues.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QThread>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -56,24 +58,36 @@ TGR32_ZelProjectView::TGR32_ZelProjectView(QWidget* AParent) : QAbstractScrollAr
 
     FProject = std::make_unique<TGR32_CoreProject>(this);
     FSurface = std::make_unique<TGR32_ZelSurface>(*FProject);
-    FSurface->OnRepaint = [this] { viewport()->update(); };
+    FSurface->OnRepaint = [this] { RequestRepaint(); };
 
     FRebuildTimer.setSingleShot(true);
     FRebuildTimer.setInterval(200);
     connect(&FRebuildTimer, &QTimer::timeout, this, [this] {
+        if (IsLoading())
+            return;
         FProject->RebuildTimerFired();
         viewport()->update();
     });
     FPreviewTimer.setSingleShot(true);
     FPreviewTimer.setInterval(500);
     connect(&FPreviewTimer, &QTimer::timeout, this, [this] {
-        if (FProject->PreviewRenderTimerActive())
+        if (!IsLoading() && FProject->PreviewRenderTimerActive())
             FProject->PreviewRenderTimerFired();
+    });
+    FLoadingTimer.setInterval(100);
+    connect(&FLoadingTimer, &QTimer::timeout, this, [this] {
+        ++FLoadingPhase;
+        viewport()->update();
     });
 }
 
 TGR32_ZelProjectView::~TGR32_ZelProjectView()
 {
+    if (FLoadThread) {
+        FLoadThread->disconnect(this);
+        FLoadThread->wait();
+        delete FLoadThread;
+    }
     FRebuildTimer.stop();
     FPreviewTimer.stop();
     // The surface watches the project: it goes first, and the project must not call back into a half-destroyed
@@ -140,6 +154,8 @@ double TGR32_ZelProjectView::MaxZoomNow() const
 
 void TGR32_ZelProjectView::SetZoomFit()
 {
+    if (IsLoading())
+        return;
     FZoomFit = true;
     FProject->BeginUpdate();
     UpdateViewport();
@@ -150,7 +166,7 @@ void TGR32_ZelProjectView::SetZoomFit()
 
 void TGR32_ZelProjectView::SetZoom(double AZoom, QPointF AAnchor)
 {
-    if (!std::isfinite(AZoom))
+    if (!std::isfinite(AZoom) || IsLoading())
         return;
     const double zoom = std::clamp(AZoom, MinZoom, MaxZoomNow());
     const QSize canvas = CanvasSize();
@@ -243,7 +259,7 @@ void TGR32_ZelProjectView::PlaceScrolled()
 
 void TGR32_ZelProjectView::scrollContentsBy(int, int)
 {
-    if (FPlacing || FZoomFit)
+    if (FPlacing || FZoomFit || IsLoading())
         return;
     FProject->BeginUpdate();
     PlaceScrolled();
@@ -253,6 +269,8 @@ void TGR32_ZelProjectView::scrollContentsBy(int, int)
 void TGR32_ZelProjectView::resizeEvent(QResizeEvent* AEvent)
 {
     QAbstractScrollArea::resizeEvent(AEvent);
+    if (IsLoading())
+        return; // placed when the load ends
     if (FZoomFit) {
         // The project refits at once and skips rendering until the rebuild after the last resize step.
         FProject->Resize();
@@ -279,6 +297,22 @@ void TGR32_ZelProjectView::StartPreviewTimerIfWanted()
 
 void TGR32_ZelProjectView::paintEvent(QPaintEvent*)
 {
+    if (IsLoading()) {
+        // A turning ring of dots over the window's colour: the project is being read.
+        QPainter painter(viewport());
+        painter.fillRect(viewport()->rect(), palette().window());
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre = QRectF(viewport()->rect()).center();
+        for (int i = 0; i < 12; ++i) {
+            const double angle = (i + FLoadingPhase) * 2 * M_PI / 12;
+            QColor colour = palette().color(QPalette::WindowText);
+            colour.setAlphaF(0.15 + 0.85 * i / 11.0);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            painter.drawEllipse(centre + QPointF(std::cos(angle), std::sin(angle)) * 18, 3, 3);
+        }
+        return;
+    }
     // Renders the back buffer when something changed since the last render (nothing while a resize is pending).
     FProject->Paint();
     QPainter painter(viewport());
@@ -316,6 +350,10 @@ void TGR32_ZelProjectView::UpdateCursor()
 
 void TGR32_ZelProjectView::mousePressEvent(QMouseEvent* AEvent)
 {
+    if (IsLoading()) {
+        AEvent->accept();
+        return;
+    }
     setFocus(Qt::MouseFocusReason);
     if (FSurface->MouseDown(PointerEvent(AEvent)))
         viewport()->update();
@@ -325,6 +363,10 @@ void TGR32_ZelProjectView::mousePressEvent(QMouseEvent* AEvent)
 
 void TGR32_ZelProjectView::mouseDoubleClickEvent(QMouseEvent* AEvent)
 {
+    if (IsLoading()) {
+        AEvent->accept();
+        return;
+    }
     if (FSurface->MouseDown(PointerEvent(AEvent, true)))
         viewport()->update();
     UpdateCursor();
@@ -333,6 +375,10 @@ void TGR32_ZelProjectView::mouseDoubleClickEvent(QMouseEvent* AEvent)
 
 void TGR32_ZelProjectView::mouseMoveEvent(QMouseEvent* AEvent)
 {
+    if (IsLoading()) {
+        AEvent->accept();
+        return;
+    }
     // A gesture that runs while no button is held lost its release somewhere (another window took the pointer):
     // it ends where it was before this move.
     if (AEvent->buttons() == Qt::NoButton && FSurface->IsWork())
@@ -345,6 +391,10 @@ void TGR32_ZelProjectView::mouseMoveEvent(QMouseEvent* AEvent)
 
 void TGR32_ZelProjectView::mouseReleaseEvent(QMouseEvent* AEvent)
 {
+    if (IsLoading()) {
+        AEvent->accept();
+        return;
+    }
     if (FSurface->MouseUp(PointerEvent(AEvent)))
         viewport()->update();
     UpdateCursor();
@@ -353,6 +403,10 @@ void TGR32_ZelProjectView::mouseReleaseEvent(QMouseEvent* AEvent)
 
 void TGR32_ZelProjectView::wheelEvent(QWheelEvent* AEvent)
 {
+    if (IsLoading()) {
+        AEvent->accept();
+        return;
+    }
     // The wheel never reaches the window behind the view: with Ctrl it zooms about the pointer, without it scrolls.
     if (AEvent->modifiers() & Qt::ControlModifier) {
         const int delta = AEvent->angleDelta().y();
@@ -368,6 +422,10 @@ void TGR32_ZelProjectView::wheelEvent(QWheelEvent* AEvent)
 
 void TGR32_ZelProjectView::keyPressEvent(QKeyEvent* AEvent)
 {
+    if (IsLoading()) {
+        AEvent->accept();
+        return;
+    }
     const Qt::KeyboardModifiers mods = AEvent->modifiers();
     if ((mods & Qt::ControlModifier) && !AEvent->isAutoRepeat()) {
         switch (AEvent->key()) {
@@ -396,6 +454,10 @@ void TGR32_ZelProjectView::keyPressEvent(QKeyEvent* AEvent)
 
 void TGR32_ZelProjectView::keyReleaseEvent(QKeyEvent* AEvent)
 {
+    if (IsLoading()) {
+        AEvent->accept();
+        return;
+    }
     // A held key repeats as release-press pairs on some systems; the key is still down, so such a release is no
     // key up (a repeated Ctrl must not flip the drag mode back and forth).
     if (AEvent->isAutoRepeat()) {
@@ -471,22 +533,71 @@ void TGR32_ZelProjectView::ApplyMarker()
         FMarkerTheme->ApplyToLayers(*pages.Items(i));
 }
 
-bool TGR32_ZelProjectView::OpenProject(const QString& AFileName, QString* AError)
+void TGR32_ZelProjectView::RequestRepaint()
 {
+    if (QThread::currentThread() == thread())
+        viewport()->update();
+    else
+        QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
+}
+
+void TGR32_ZelProjectView::OpenProjectAsync(const QString& AFileName)
+{
+    if (IsLoading())
+        return;
     CancelGesture();
     FRebuildTimer.stop();
     FPreviewTimer.stop();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = FProject->Load(AFileName);
-    QApplication::restoreOverrideCursor();
-    if (AError)
-        *AError = ok ? QString() : FProject->LastError();
+    // The old project goes here, on the window's thread, so that the surface lets go of its layers before the
+    // loading thread takes the project over.
+    FProject->Clear(true);
+    FSurface->SyncSelection();
+    // Without a host the project neither asks the window to repaint nor runs its events from the loading thread.
+    FProject->SetHost(nullptr);
+    FProject->SetCanvasSize(CanvasSize());
+    auto ok = std::make_shared<bool>(false);
+    FLoadThread = QThread::create([project = FProject.get(), AFileName, ok] { *ok = project->Load(AFileName); });
+    connect(FLoadThread, &QThread::finished, this, [this, ok] { FinishOpen(*ok); });
+    FLoadingPhase = 0;
+    FLoadingTimer.start();
+    viewport()->update();
+    FLoadThread->start();
+}
+
+void TGR32_ZelProjectView::FinishOpen(bool AOk)
+{
+    FLoadThread->wait();
+    delete FLoadThread;
+    FLoadThread = nullptr;
+    FLoadingTimer.stop();
+    FProject->SetHost(this);
     ApplyMarker();
     FSurface->SyncSelection();
     FZoomFit = true;
     FProject->BeginUpdate();
     UpdateViewport();
     FProject->EndUpdate(true);
+    viewport()->update();
     emit ZoomChanged();
-    return ok;
+    emit ProjectOpened(AOk, AOk ? QString() : FProject->LastError());
+}
+
+bool TGR32_ZelProjectView::OpenProject(const QString& AFileName, QString* AError)
+{
+    if (IsLoading())
+        return false;
+    bool result = false;
+    QEventLoop loop;
+    const QMetaObject::Connection done =
+        connect(this, &TGR32_ZelProjectView::ProjectOpened, &loop, [&](bool AOk, const QString& AError_) {
+            result = AOk;
+            if (AError)
+                *AError = AError_;
+            loop.quit();
+        });
+    OpenProjectAsync(AFileName);
+    if (IsLoading())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    disconnect(done);
+    return result;
 }

@@ -13,6 +13,7 @@ class TGR32_CoreProject;
 class TGR32_MarkerTheme;
 class TGR32_ZelSurface;
 class TZelCursorTheme;
+class QThread;
 
 // The project view: shows the active page of its project, paints the editing surface's overlays above it, turns
 // Qt's mouse, key and wheel events into the surface's plain events, zooms and scrolls.
@@ -65,12 +66,18 @@ public:
     // Gives the active page's layers the marker theme's outlines and corner handles (after a load or new page).
     void ApplyMarker();
 
-    // Opens a project file: the first page is shown fitted to the window. False with the reason when it fails (the
-    // project is then empty).
+    // Opens a project file on a worker thread while the window keeps running (the view shows that it is loading and
+    // takes no input meanwhile); ProjectOpened tells the end, after which the first page is shown fitted to the
+    // window. A failure leaves an empty project. Ignored while a load runs.
+    void OpenProjectAsync(const QString& AFileName);
+    // The same, returning when the project is open (the window's events run meanwhile). False with the reason
+    // when it fails.
     bool OpenProject(const QString& AFileName, QString* AError = nullptr);
+    bool IsLoading() const { return FLoadThread != nullptr; }
 
 signals:
     void ZoomChanged();
+    void ProjectOpened(bool AOk, const QString& AError);
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
@@ -96,6 +103,9 @@ private:
     void StartRebuildTimer();
     void StartPreviewTimerIfWanted();
     void PlaceScrolled();
+    void FinishOpen(bool AOk);
+    // Repaint requests may come from the loading thread (the surface follows the project while it is cleared).
+    void RequestRepaint();
 
     std::unique_ptr<TGR32_CoreProject> FProject;
     std::unique_ptr<TGR32_ZelSurface> FSurface;
@@ -107,4 +117,8 @@ private:
     double FZoom = 1.0;
     // Set while the view moves its own scroll bars, so that their signals do not place the page twice.
     bool FPlacing = false;
+    // The thread loading a project; while it runs the window's thread leaves the project alone.
+    QThread* FLoadThread = nullptr;
+    QTimer FLoadingTimer;
+    int FLoadingPhase = 0;
 };
