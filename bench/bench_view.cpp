@@ -189,6 +189,7 @@ void BM_ViewOpenFortyPages(benchmark::State& AState)
         return;
     }
     int pages = 0;
+    double firstPaint = 0; // milliseconds on the window's thread
     for (auto _ : AState) {
         AState.PauseTiming();
         auto view = std::make_unique<TGR32_ZelProjectView>();
@@ -200,13 +201,17 @@ void BM_ViewOpenFortyPages(benchmark::State& AState)
             AState.SkipWithError("the project did not open");
             return;
         }
+        QElapsedTimer paint;
+        paint.start();
         view->viewport()->repaint();
+        firstPaint += paint.nsecsElapsed() / 1e6;
         AState.PauseTiming();
         pages = view->Project().Pages().Count();
         view.reset();
         AState.ResumeTiming();
     }
     AState.counters["pages"] = pages;
+    AState.counters["first_paint_ms"] = benchmark::Counter(firstPaint, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ViewOpenFortyPages)->Unit(benchmark::kMillisecond)->Iterations(5);
 

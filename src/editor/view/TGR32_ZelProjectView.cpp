@@ -5,6 +5,7 @@
 #include "TGR32_MarkerTheme.h"
 #include "TGR32_PageCollection.h"
 #include "TGR32_ZelSurface.h"
+#include "TBitmap32.h"
 #include "TZelCursorTheme.h"
 #include "ZelValues.h"
 
@@ -556,7 +557,20 @@ void TGR32_ZelProjectView::OpenProjectAsync(const QString& AFileName)
     FProject->SetHost(nullptr);
     FProject->SetCanvasSize(CanvasSize());
     auto ok = std::make_shared<bool>(false);
-    FLoadThread = QThread::create([project = FProject.get(), AFileName, ok] { *ok = project->Load(AFileName); });
+    FLoadThread = QThread::create([project = FProject.get(), AFileName, ok] {
+        *ok = project->Load(AFileName);
+        if (!*ok || !project->ActivePage())
+            return;
+        // The first page is built here too, fitted to the canvas as it will be shown: its photos are decoded for
+        // that size and its layers keep their pictures, so the window's first paint only puts them together. The
+        // page is painted directly, not through the project's render, whose change notification belongs to the
+        // window's thread (keys raised here wait in the project's queue).
+        project->AdjustPageSize(-1);
+        const QSize canvas = project->CanvasSize();
+        TBitmap32 scratch;
+        if (scratch.SetSize(canvas.width(), canvas.height()))
+            project->DoPaintPage(scratch, -1);
+    });
     connect(FLoadThread, &QThread::finished, this, [this, ok] { FinishOpen(*ok); });
     FLoadingPhase = 0;
     FLoadingTimer.start();
