@@ -318,11 +318,16 @@ void TGR32_CoreLayer::SetAngle(float AValue)
         return;
     if (AValue < 0)
         AValue = 360 - std::fabs(AValue);
-    // Angles below -360 are brought into range too, so that every stored angle lies in 0..360.
-    while (AValue < 0)
-        AValue += 360;
-    while (AValue > 360)
-        AValue -= 360;
+    // Angles below -360 are brought into range too, so that every stored angle lies in 0..360. The remainder is
+    // taken at once: stepping by 360 never ends for a huge float, where the step is below its precision.
+    if (AValue < 0) {
+        const float r = std::fmod(AValue, 360.0f);
+        AValue = r == 0 ? 0.0f : r + 360;
+    }
+    if (AValue > 360) {
+        const float r = std::fmod(AValue, 360.0f);
+        AValue = r == 0 ? 360.0f : r;
+    }
     if (AValue == FAngle)
         return;
     ChangeAngle(AValue);

@@ -1,7 +1,16 @@
 #include "TGR32_TransformCreator.h"
 
-TGR32_TransformCreator::TGR32_TransformCreator(TGR32_ZelSurface& ASurface) : TGR32_ZelOverlay(ASurface) {}
-void TGR32_TransformCreator::CreateDown(const QPointF&) {}
-void TGR32_TransformCreator::CreateMove(const QPointF&) {}
-void TGR32_TransformCreator::CreateUp() {}
-void TGR32_TransformCreator::Paint(QPainter&) const {}
+#include "TGR32_CoreLayer.h"
+#include "ZelSurfaceGeometry.h"
+
+TGR32_TransformCreator::TGR32_TransformCreator(TGR32_ZelSurface& ASurface) : TGR32_ZelBandOverlay(ASurface) {}
+
+void TGR32_TransformCreator::CreateUp()
+{
+    const TFloatRect r = ZelSurface::Normalized(Location());
+    if (!EndBand())
+        return;
+    // A click without a drag leaves the layer where it was.
+    if (Enable() && FLayer && r.Width() > 0 && r.Height() > 0)
+        FLayer->SetLocation(r);
+}

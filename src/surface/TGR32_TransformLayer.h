@@ -3,7 +3,10 @@
 #include "TGR32_CoreLayer.h"
 #include "TGR32_ZelOverlay.h"
 
+#include <QSizeF>
+
 #include <memory>
+#include <vector>
 
 class TGR32_BitmapHandle;
 class TGR32_BitmapStripple;
@@ -49,6 +52,12 @@ enum TGR32_TransformLayerHandle {
 };
 using TGR32_TransformLayerHandles = int; // a set of TGR32_TransformLayerHandle bits (16 bits stored)
 
+// A resize by a side or corner handle.
+inline bool IsSizingState(TGR32_TransformLayerDragState AState)
+{
+    return AState >= tldsSizeL && AState <= tldsSizeBR;
+}
+
 // The frame the user drags to move, resize and rotate the one selected page layer, and to slide a cropped photo
 // inside its frame. During a gesture the frame changes its own rectangle and angle and pushes them to the edited
 // layer with the history off; the release puts the layer's starting values back silently and applies the final
@@ -75,10 +84,21 @@ public:
     TGR32_TransformLayerDragState GetDragState(const QPointF& APos, TZelCursor* ACursor = nullptr) const;
     bool DoHitTest(const QPointF& APos) const override;
     TZelCursor CursorAt(const QPointF& APos) const override;
+    // A press: starts the gesture of the state under the point (a move, resize, rotation or photo slide).
     bool MouseDown(const TZelPointerEvent& AEvent) override;
-    // The steps of a gesture (the gesture states drive them).
-    void MouseMove(const QPointF& APos);
+    // The steps of a pointer move, shared by the frame's gestures: BeginStep answers false when the move changes
+    // nothing (no layer, no gesture, a locked layer, no motion) and gives the delta in page axes and in the
+    // layer's own axes; each gesture then does its own step; EndStep pushes the result and places the handles.
+    bool BeginStep(QPointF& APos, TFloatPoint& ADelta, TFloatPoint& ALocal);
+    void StepMove(const TFloatPoint& ADelta);
+    void StepResize(TFloatPoint ALocal);
+    void StepSubMove(const TFloatPoint& ALocal);
+    void StepRotate(QPointF& APos);
+    void EndStep(const QPointF& APos);
+    // The release: the final values become one undo step.
     void MouseUp(TZelMouseButton AButton);
+    // Whether the photo slide handle is offered for the edited layer.
+    bool SubMoveAvailable() const;
     // Places handles and guide points from the location and angle (keeping the anchor handle where it was).
     void Build();
     void Paint(QPainter& APainter) const override;
@@ -163,11 +183,13 @@ public:
 
 private:
     void RefreshLayer();
-    void SetPosition(const TFloatRect& AValue) { FPosition = AValue; }
-    void MoveStep(const TFloatPoint& ADelta, TFloatRect& AR);
-    void ResizeStep(TFloatPoint ALocal, TFloatRect& AR);
-    void RotateStep(QPointF& APos);
-    bool SubMoveAvailable() const;
+    // The common tail of a move or resize step: minimum size, the layer's say, page containment, grid, snapping.
+    void ApplyDragStep(TFloatRect AR, TFloatPoint ADelta, TFloatPoint ALocal, TGR32_CoreLayerDragState ACoreState);
+    // Handle points and guide points of a rectangle and angle (viewport).
+    void MapLocal(float AX, float AY, TFloatPoint& AOut) const;
+    TFloatPoint HandlePoint(TGR32_TransformLayerDragState AState) const;
+    bool InPageRect(const TFloatRect& AR, float ATolerance) const;
+    QSizeF PageSize() const;
     void MagnetMove(TFloatRect& AR);
     void MagnetResize(TFloatRect& AR);
     float MagnetAngle(float AAngle);
@@ -224,4 +246,6 @@ private:
     float FMagnetDistance = 5;
     bool FMagnetBySizeEnabled = false;
     bool FCanMove = true;
+    // Set while the frame pushes its values to the layer (the layer's notification comes back to SetLayer).
+    bool FRefreshing = false;
 };

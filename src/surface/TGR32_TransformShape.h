@@ -51,9 +51,10 @@ public:
     void SaveSonTags(TZelSonTag* AParent) const override;
 
 private:
-    // Shape units (0..1 of the layer's rectangle) to viewport and back.
-    QPointF ToViewport(float AX, float AY) const;
-    TFloatPoint FromViewport(const QPointF& APos) const;
+    // Points of the shape's polygon (its bounds stretched over the layer's turned rectangle) to viewport and back.
+    bool Frame(double& AMinX, double& AMinY, double& AW, double& AH) const;
+    QPointF ToViewport(double AX, double AY) const;
+    bool FromViewport(const QPointF& APos, double& AX, double& AY) const;
 
     TColor32 FFrameColor = 0xFF7F7F7F;
     std::unique_ptr<TGR32_Shape> FShape;

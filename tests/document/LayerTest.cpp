@@ -6,8 +6,17 @@ TEST(Layer, AnglesAreBroughtIntoRange)
 {
     TDocument doc;
     TTestLayer* layer = doc.AddLayer({10, 10, 110, 60});
-    const std::pair<float, float> cases[] = {{-30, 330}, {720, 360}, {360, 360},  {45.5f, 45.5f},
-                                             {0, 0},     {-360, 0},  {-380, 340}, {-1000, 80}};
+    const std::pair<float, float> cases[] = {{-30, 330},
+                                             {720, 360},
+                                             {360, 360},
+                                             {45.5f, 45.5f},
+                                             {0, 0},
+                                             {-360, 0},
+                                             {-380, 340},
+                                             {-1000, 80},
+                                             // Far beyond one turn: the remainder, not an endless loop.
+                                             {3.6e30f, std::fmod(3.6e30f, 360.0f)},
+                                             {-1e38f, std::fmod(-1e38f, 360.0f) + 360}};
     for (const auto& [value, expected] : cases) {
         layer->SetAngle(value);
         EXPECT_EQ(layer->Angle(), expected) << value;
