@@ -43,7 +43,9 @@ protected:
                                           {20, 20, 80, 60});
         project.History().SetEnable(true);
         View.SetZoomFit();
-        Settle();
+        // The rebuild after the window's resize, then one full paint: the layers have pixels to be hit.
+        Settle(250);
+        Port()->repaint();
     }
 
     // Lets timers and paints run (the rebuild timer of the view is 200 ms).

@@ -43,6 +43,29 @@ TZelMouseButton Button(Qt::MouseButton AButton)
     }
 }
 
+// The modifiers held after a key event. Some systems report the state from before the event, so that pressing Ctrl
+// says "no Ctrl" and releasing it says "Ctrl": for the modifier keys themselves the key decides.
+Qt::KeyboardModifiers KeyModifiers(const QKeyEvent* AEvent, bool APressed)
+{
+    Qt::KeyboardModifiers mods = AEvent->modifiers();
+    Qt::KeyboardModifier own = Qt::NoModifier;
+    switch (AEvent->key()) {
+    case Qt::Key_Control:
+        own = Qt::ControlModifier;
+        break;
+    case Qt::Key_Shift:
+        own = Qt::ShiftModifier;
+        break;
+    case Qt::Key_Alt:
+        own = Qt::AltModifier;
+        break;
+    default:
+        return mods;
+    }
+    mods.setFlag(own, APressed);
+    return mods;
+}
+
 } // namespace
 
 TGR32_ZelProjectView::TGR32_ZelProjectView(QWidget* AParent) : QAbstractScrollArea(AParent)
@@ -447,7 +470,7 @@ void TGR32_ZelProjectView::keyPressEvent(QKeyEvent* AEvent)
             break;
         }
     }
-    FSurface->KeyDown(TZelKeyEvent{AEvent->key(), mods, AEvent->isAutoRepeat()});
+    FSurface->KeyDown(TZelKeyEvent{AEvent->key(), KeyModifiers(AEvent, true), AEvent->isAutoRepeat()});
     UpdateCursor();
     viewport()->update();
     AEvent->accept();
@@ -465,7 +488,7 @@ void TGR32_ZelProjectView::keyReleaseEvent(QKeyEvent* AEvent)
         AEvent->accept();
         return;
     }
-    FSurface->KeyUp(TZelKeyEvent{AEvent->key(), AEvent->modifiers(), false});
+    FSurface->KeyUp(TZelKeyEvent{AEvent->key(), KeyModifiers(AEvent, false), false});
     UpdateCursor();
     viewport()->update();
     AEvent->accept();
