@@ -111,7 +111,10 @@ struct TDragView {
         Layer = Page->Layers().Items(7);
         const TFloatRect r = Layer->Location();
         const TFloatPoint scale = View.Project().Scale(), shift = View.Project().Shift();
-        Centre = QPointF((r.Left + r.Right) / 2 * scale.X + shift.X, (r.Top + r.Bottom) / 2 * scale.Y + shift.Y);
+        // A quarter in from the left, a third down: on the photo, off its centre where the handle that slides the
+        // photo inside its frame sits.
+        Centre = QPointF((r.Left * 0.75f + r.Right * 0.25f) * scale.X + shift.X,
+                         (r.Top * 0.67f + r.Bottom * 0.33f) * scale.Y + shift.Y);
     }
 };
 
@@ -123,6 +126,13 @@ void BM_ViewDragMoveToRepaint(benchmark::State& AState)
     SendMouse(port, QEvent::MouseButtonPress, d.Centre, Qt::LeftButton, Qt::LeftButton);
     SendMouse(port, QEvent::MouseButtonRelease, d.Centre, Qt::LeftButton, Qt::NoButton);
     Settle(50);
+    // The layer the click selected (a text or clipart may lie over the photo's centre).
+    if (!d.Page->ActiveLayer()) {
+        AState.SkipWithError("the click selected nothing");
+        return;
+    }
+    d.Layer = d.Page->ActiveLayer();
+    const int frames = d.View.Project().RenderedFrame();
     SendMouse(port, QEvent::MouseButtonPress, d.Centre, Qt::LeftButton, Qt::LeftButton);
     const TFloatRect start = d.Layer->Location();
     int step = 0;
@@ -135,7 +145,10 @@ void BM_ViewDragMoveToRepaint(benchmark::State& AState)
     const bool moved = d.Layer->Location().Left != start.Left || d.Layer->Location().Top != start.Top;
     SendMouse(port, QEvent::MouseButtonRelease, d.Centre, Qt::LeftButton, Qt::NoButton);
     AState.counters["layers"] = d.Page->Layers().Count();
-    AState.counters["moved"] = moved ? 1 : 0; // 0: the surface did not take the drag (its stub)
+    AState.counters["moved"] = moved ? 1 : 0;
+    AState.counters["renders"] =
+        benchmark::Counter(d.View.Project().RenderedFrame() - frames, benchmark::Counter::kAvgIterations);
+    AState.counters["layer"] = d.Page->Layers().IndexOf(d.Layer);
     AState.counters["zoom"] = d.View.Zoom();
 }
 BENCHMARK(BM_ViewDragMoveToRepaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -182,3 +182,32 @@ TEST_F(ZelProjectView, ALostReleaseEndsTheGestureAsAReleaseWhereThePointerWas)
 }
 
 } // namespace
+
+namespace {
+
+// What the user sees while dragging: the photo is drawn where the pointer has taken it, and the place it left shows
+// the page again, before the release.
+TEST_F(ZelProjectView, TheDraggedLayerIsDrawnWhereThePointerTookItBeforeTheRelease)
+{
+    const TFloatRect r = Photo->Location();
+    const float w = r.Right - r.Left, h = r.Bottom - r.Top;
+    // Off the photo's centre, where the handle that slides the photo inside its frame may sit.
+    const QPoint from = ToView({r.Left + w / 4, r.Top + h / 3});
+    const QPoint by(int(std::lround(w / 2 / PagePerViewPixel())), 0);
+    const QPoint left = ToView({r.Left + w / 8, r.Top + h / 2});
+    const QPoint beyond = ToView({r.Right + w / 8, r.Top + h / 2});
+    const QRgb page = Port()->grab().toImage().pixel(beyond);
+    ASSERT_EQ(page, qRgb(255, 255, 255)) << "the page is white beside the photo";
+    ASSERT_NE(Port()->grab().toImage().pixel(left), page);
+
+    QTest::mousePress(Port(), Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(Port(), from + by * i / 4);
+    ASSERT_TRUE(View.Surface().IsWork());
+    const QImage during = Port()->grab().toImage();
+    EXPECT_EQ(during.pixel(left), page) << "the place the photo left";
+    EXPECT_NE(during.pixel(beyond), page) << "the photo's new place";
+    QTest::mouseRelease(Port(), Qt::LeftButton, {}, from + by);
+}
+
+} // namespace

@@ -89,6 +89,12 @@ TGR32_ZelProjectView::TGR32_ZelProjectView(QWidget* AParent) : QAbstractScrollAr
     connect(&FRebuildTimer, &QTimer::timeout, this, [this] {
         if (IsLoading())
             return;
+        // Rebuilding the page's layers under a running gesture would pull the layer out from under the frame: the
+        // rebuild waits for the gesture's end.
+        if (FSurface->IsWork()) {
+            FRebuildTimer.start();
+            return;
+        }
         FProject->RebuildTimerFired();
         viewport()->update();
     });
@@ -380,7 +386,7 @@ void TGR32_ZelProjectView::mousePressEvent(QMouseEvent* AEvent)
     }
     setFocus(Qt::MouseFocusReason);
     if (FSurface->MouseDown(PointerEvent(AEvent)))
-        viewport()->update();
+        Render();
     UpdateCursor();
     AEvent->accept();
 }
@@ -392,7 +398,7 @@ void TGR32_ZelProjectView::mouseDoubleClickEvent(QMouseEvent* AEvent)
         return;
     }
     if (FSurface->MouseDown(PointerEvent(AEvent, true)))
-        viewport()->update();
+        Render();
     UpdateCursor();
     AEvent->accept();
 }
@@ -408,7 +414,7 @@ void TGR32_ZelProjectView::mouseMoveEvent(QMouseEvent* AEvent)
     if (AEvent->buttons() == Qt::NoButton && FSurface->IsWork())
         CancelGesture();
     if (FSurface->MouseMove(PointerEvent(AEvent)))
-        viewport()->update();
+        Render();
     UpdateCursor();
     AEvent->accept();
 }
@@ -420,7 +426,7 @@ void TGR32_ZelProjectView::mouseReleaseEvent(QMouseEvent* AEvent)
         return;
     }
     if (FSurface->MouseUp(PointerEvent(AEvent)))
-        viewport()->update();
+        Render();
     UpdateCursor();
     AEvent->accept();
 }
@@ -472,7 +478,7 @@ void TGR32_ZelProjectView::keyPressEvent(QKeyEvent* AEvent)
     }
     FSurface->KeyDown(TZelKeyEvent{AEvent->key(), KeyModifiers(AEvent, true), AEvent->isAutoRepeat()});
     UpdateCursor();
-    viewport()->update();
+    Render();
     AEvent->accept();
 }
 
@@ -490,7 +496,7 @@ void TGR32_ZelProjectView::keyReleaseEvent(QKeyEvent* AEvent)
     }
     FSurface->KeyUp(TZelKeyEvent{AEvent->key(), KeyModifiers(AEvent, false), false});
     UpdateCursor();
-    viewport()->update();
+    Render();
     AEvent->accept();
 }
 
@@ -500,7 +506,7 @@ void TGR32_ZelProjectView::CancelGesture()
         return;
     FSurface->CancelGesture();
     UpdateCursor();
-    viewport()->update();
+    Render();
 }
 
 void TGR32_ZelProjectView::focusOutEvent(QFocusEvent* AEvent)
@@ -557,9 +563,20 @@ void TGR32_ZelProjectView::ApplyMarker()
         FMarkerTheme->ApplyToLayers(*pages.Items(i));
 }
 
+void TGR32_ZelProjectView::Render()
+{
+    // The surface edits layers with the history paused while a gesture runs, which tells the project nothing: an
+    // empty update marks the back buffer for rendering at the next paint (several events before it render once).
+    FProject->BeginUpdate();
+    FProject->EndUpdate(true);
+    viewport()->update();
+}
+
 void TGR32_ZelProjectView::RequestRepaint()
 {
-    if (QThread::currentThread() == thread())
+    if (QThread::currentThread() == thread() && !IsLoading())
+        Render();
+    else if (QThread::currentThread() == thread())
         viewport()->update();
     else
         QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);

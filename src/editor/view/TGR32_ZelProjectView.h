@@ -104,6 +104,8 @@ private:
     void StartPreviewTimerIfWanted();
     void PlaceScrolled();
     void FinishOpen(bool AOk);
+    // Renders the back buffer anew at the next paint, and repaints: after the surface used an event.
+    void Render();
     // Repaint requests may come from the loading thread (the surface follows the project while it is cleared).
     void RequestRepaint();
 
