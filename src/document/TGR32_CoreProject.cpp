@@ -591,6 +591,8 @@ void TGR32_CoreProject::ClearSelect()
 
 void TGR32_CoreProject::LayerDestroyed(const TGR32_CoreLayer* ALayer)
 {
+    if (OnLayerDestroyed)
+        OnLayerDestroyed(ALayer);
     FSelectedGroup.erase(std::remove(FSelectedGroup.begin(), FSelectedGroup.end(), ALayer), FSelectedGroup.end());
     if (FToolLayer == ALayer)
         FToolLayer = nullptr;

@@ -113,6 +113,9 @@ public:
     void SetToolLayer(TGR32_CoreLayer* AValue);
     // The editing surface that shows the transform tools follows the tool layer through this.
     std::function<void(TGR32_CoreLayer*)> OnToolLayer;
+    // Told first when a layer is being destroyed (also with its page): whoever keeps it (the editing surface's
+    // frames and gestures) forgets it without touching it.
+    std::function<void(const TGR32_CoreLayer*)> OnLayerDestroyed;
     // Whether the transform tools are dragging (they are not part of the document; the editor sets it).
     bool ToolDragging() const { return FToolDragging; }
     void SetToolDragging(bool AValue) { FToolDragging = AValue; }

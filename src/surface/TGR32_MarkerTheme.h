@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -38,8 +39,11 @@ public:
 
     // Gives AHandle the pictures of the named handle (nothing when the theme has none).
     void ApplyHandle(const QString& AName, TGR32_BitmapHandle& AHandle) const;
-    // Attaches the page layers' own outline stipple and corner handles to every layer of APage.
+    // Attaches the page layers' own outline stipple and corner handles to every layer of APage. The layers then
+    // borrow the theme's pictures: the theme must outlive them or be taken off with DetachLayers first.
     void ApplyToLayers(TGR32_CorePage& APage) const;
+    // Takes any theme's pictures off the layers of APage (their outlines fall back to plain drawing).
+    static void DetachLayers(TGR32_CorePage& APage);
 
 private:
     QHash<QString, QImage> FEnabled;

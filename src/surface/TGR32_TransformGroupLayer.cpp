@@ -7,10 +7,12 @@
 #include "TGR32_CoreProject.h"
 #include "TGR32_History.h"
 #include "TGR32_HistoryPause.h"
+#include "TGR32_MarkerTheme.h"
 #include "TGR32_ZelSurface.h"
 #include "TZelGestureGroupMove.h"
 #include "TZelSonTag.h"
 #include "ZelSurfaceGeometry.h"
+#include "ZelSurfacePaint.h"
 #include "ZelValues.h"
 
 #include <QPainter>
@@ -79,6 +81,15 @@ void TGR32_TransformGroupLayer::ClearLayers()
     FLayers.clear();
     SetVisible(false);
     Changed();
+}
+
+void TGR32_TransformGroupLayer::ForgetLayer(const TGR32_CoreLayer* ALayer)
+{
+    if (!FindLayer(ALayer))
+        return;
+    StopDrag();
+    FLayers.erase(std::remove(FLayers.begin(), FLayers.end(), ALayer), FLayers.end());
+    SetVisible(!FLayers.empty());
 }
 
 bool TGR32_TransformGroupLayer::AnyLocked() const
@@ -322,7 +333,28 @@ void TGR32_TransformGroupLayer::MouseUp(TZelMouseButton AButton)
 
 void TGR32_TransformGroupLayer::Paint(QPainter& APainter) const
 {
-    (void)APainter;
+    if (!Visible())
+        return;
+    if (!FCropped)
+        APainter.setClipping(false);
+    const TGR32_MarkerTheme* theme = Surface().MarkerTheme().get();
+    const TGR32_BitmapHandle* corners[4] = {FTLCornerHandle.get(), FTRCornerHandle.get(), FBRCornerHandle.get(),
+                                            FBLCornerHandle.get()};
+    const int members[4] = {tglhTLCorner, tglhTRCorner, tglhBRCorner, tglhBLCorner};
+    static const char* const names[4] = {"TransformGroupLayerCornerTL", "TransformGroupLayerCornerTR",
+                                         "TransformGroupLayerCornerBR", "TransformGroupLayerCornerBL"};
+    for (const TGR32_CoreLayer* layer : FLayers) {
+        PlaceCorners(layer);
+        for (int i = 0; i < 4; ++i)
+            if ((FHandles & members[i]) && (FHandles & members[(i + 1) % 4]))
+                ZelSurfacePaint::StippleLine(APainter, *FStipple, ToQ(corners[i]->Point()),
+                                             ToQ(corners[(i + 1) % 4]->Point()));
+        const TFloatRect& l = layer->Location();
+        for (int i = 0; i < 4; ++i)
+            if (FHandles & members[i])
+                ZelSurfacePaint::Handle(APainter, theme, QString::fromLatin1(names[i]), *corners[i], layer->Angle(),
+                                        l.Left > l.Right, l.Top > l.Bottom, layer->Lock());
+    }
 }
 
 // --- settings ------------------------------------------------------------------------------------------------------

@@ -58,6 +58,8 @@ public:
     void RemoveLayer(TGR32_CoreLayer* ALayer);
     bool FindLayer(const TGR32_CoreLayer* ALayer) const;
     void ClearLayers();
+    // A member is being destroyed: it leaves without being touched (a group move ends).
+    void ForgetLayer(const TGR32_CoreLayer* ALayer);
     int LayerCount() const { return int(FLayers.size()); }
     TGR32_CoreLayer* Layers(int AIndex) const { return FLayers.at(size_t(AIndex)); }
     bool AnyLocked() const;

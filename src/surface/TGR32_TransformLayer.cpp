@@ -97,6 +97,17 @@ void TGR32_TransformLayer::SetLayer(TGR32_CoreLayer* AValue)
     Changed();
 }
 
+void TGR32_TransformLayer::ForgetLayer(const TGR32_CoreLayer* ALayer)
+{
+    if (!ALayer || ALayer != FLayer)
+        return;
+    FLayer = nullptr;
+    FIsDrag = FIsRotate = false;
+    FDragState = tldsNone;
+    FAlignedHandle = tldsNone;
+    SetVisible(false);
+}
+
 bool TGR32_TransformLayer::IsWork() const
 {
     return IsSizingState(FDragState) || FDragState == tldsSubMove || FIsRotate;
@@ -807,12 +818,8 @@ TFloatPoint TGR32_TransformLayer::HandlePoint(TGR32_TransformLayerDragState ASta
     }
 }
 
-void TGR32_TransformLayer::Build()
+void TGR32_TransformLayer::PlaceHandles() const
 {
-    if (!Finite(FLocation) || !std::isfinite(FAngle))
-        return;
-    const bool anchored = IsSizingState(FAlignedHandle);
-    const TFloatPoint remembered = anchored ? HandlePoint(FAlignedHandle) : TFloatPoint{};
     TFloatPoint scale, shift;
     Viewport(scale, shift);
     const float s = (scale.X + scale.Y) / 2;
@@ -837,8 +844,19 @@ void TGR32_TransformLayer::Build()
     const float guides[8][2] = {{0, -g}, {w, -g}, {w + g, 0}, {w + g, h}, {w, h + g}, {0, h + g}, {-g, h}, {-g, 0}};
     for (int i = 0; i < 8; ++i)
         MapLocal(guides[i][0], guides[i][1], FGuidePoint[i]);
+}
+
+void TGR32_TransformLayer::Build()
+{
+    if (!Finite(FLocation) || !std::isfinite(FAngle))
+        return;
+    const bool anchored = IsSizingState(FAlignedHandle);
+    const TFloatPoint remembered = anchored ? HandlePoint(FAlignedHandle) : TFloatPoint{};
+    PlaceHandles();
     if (anchored) {
         // The anchor side or corner stays where it was on screen while the turned rectangle changes size.
+        TFloatPoint scale, shift;
+        Viewport(scale, shift);
         const TFloatPoint now = HandlePoint(FAlignedHandle);
         const float dx = (remembered.X - now.X) / scale.X, dy = (remembered.Y - now.Y) / scale.Y;
         if ((dx != 0 || dy != 0) && std::isfinite(dx) && std::isfinite(dy)) {
@@ -848,9 +866,7 @@ void TGR32_TransformLayer::Build()
                 r->Top += dy;
                 r->Bottom += dy;
             }
-            FAlignedHandle = tldsNone;
-            Build();
-            return;
+            PlaceHandles();
         }
     }
     RefreshLayer();

@@ -72,6 +72,8 @@ public:
     // The edited layer (null: none); the frame shows exactly while a visible layer is set.
     TGR32_CoreLayer* Layer() const { return FLayer; }
     void SetLayer(TGR32_CoreLayer* AValue);
+    // The layer is being destroyed: the frame lets go of it without touching it (any gesture on it ends).
+    void ForgetLayer(const TGR32_CoreLayer* ALayer);
     // Resize, photo slide or rotation running (a plain move is not work: the page may change its active layer).
     bool IsWork() const override;
     bool IsDrag() const { return FIsDrag; }
@@ -101,6 +103,8 @@ public:
     bool SubMoveAvailable() const;
     // Places handles and guide points from the location and angle (keeping the anchor handle where it was).
     void Build();
+    // Only places the handles and guide points (for painting after the viewport changed).
+    void PlaceHandles() const;
     void Paint(QPainter& APainter) const override;
 
     // The resize rule of the drag mode for one step: changes AR by the layer-axis delta ALocal; the core drag
@@ -214,7 +218,7 @@ private:
     bool FOutOfPage = true;
     bool FGuideDraw = false;
     float FGuideLength = 5000;
-    TFloatPoint FGuidePoint[8];
+    mutable TFloatPoint FGuidePoint[8];
     float FRotateOffset = 50;
     TGR32_TransformLayerHandles FHandles = 4095;
     std::unique_ptr<TGR32_BitmapStripple> FStipple;

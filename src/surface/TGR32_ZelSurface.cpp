@@ -1,10 +1,14 @@
 #include "TGR32_ZelSurface.h"
 
+#include "TGR32_BitmapHandle.h"
+#include "TGR32_BitmapStripple.h"
 #include "TGR32_CoreLayer.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_LayerCollection.h"
 #include "TGR32_MarkerTheme.h"
+#include "TGR32_PageCollection.h"
+#include "TGR32_ShapeLayer.h"
 #include "TGR32_TransformCreator.h"
 #include "TGR32_TransformGrid.h"
 #include "TGR32_TransformGroupLayer.h"
@@ -30,6 +34,7 @@ TGR32_ZelSurface::TGR32_ZelSurface(TGR32_CoreProject& AProject)
 {
     FOrder = {FCreator.get(), FSelect.get(), FLayer.get(), FGroup.get(), FShape.get(), FGrid.get()};
     FProject.OnToolLayer = [this](TGR32_CoreLayer* ALayer) { FLayer->SetLayer(ALayer); };
+    FProject.OnLayerDestroyed = [this](const TGR32_CoreLayer* ALayer) { ForgetLayer(ALayer); };
     // The overlays' settings in the environment file, in their order; the creator and the grid keep none.
     std::vector<TGR32_CoreProject::TEnvSection> sections;
     for (TGR32_ZelOverlay* overlay :
@@ -45,7 +50,15 @@ TGR32_ZelSurface::TGR32_ZelSurface(TGR32_CoreProject& AProject)
 TGR32_ZelSurface::~TGR32_ZelSurface()
 {
     FGesture.reset();
+    // The layers stop borrowing the theme's pictures before it goes.
+    if (FTheme) {
+        TGR32_PageCollection& pages = FProject.Pages();
+        for (int i = 0; i < pages.Count(); ++i)
+            if (TGR32_CorePage* page = pages.Items(i))
+                TGR32_MarkerTheme::DetachLayers(*page);
+    }
     FProject.OnToolLayer = nullptr;
+    FProject.OnLayerDestroyed = nullptr;
     FProject.SetEnvSections({});
     FProject.SetToolDragging(false);
 }
@@ -239,6 +252,27 @@ void TGR32_ZelSurface::RequestRepaint() const
         OnRepaint();
 }
 
+void TGR32_ZelSurface::ForgetLayer(const TGR32_CoreLayer* ALayer)
+{
+    const bool held = FLayer->Layer() == ALayer || FGroup->FindLayer(ALayer) ||
+                      static_cast<const TGR32_CoreLayer*>(FShape->Layer()) == ALayer || FCreator->Layer() == ALayer;
+    if (!held)
+        return;
+    // The gesture on it is dropped as it stands: its release would touch the layer.
+    if (FGesture && (FLayer->Layer() == ALayer || FGroup->FindLayer(ALayer) ||
+                     static_cast<const TGR32_CoreLayer*>(FShape->Layer()) == ALayer)) {
+        FGesture.reset();
+        FProject.SetToolDragging(false);
+    }
+    FLayer->ForgetLayer(ALayer);
+    FGroup->ForgetLayer(ALayer);
+    if (static_cast<const TGR32_CoreLayer*>(FShape->Layer()) == ALayer)
+        FShape->SetLayer(nullptr);
+    if (FCreator->Layer() == ALayer)
+        FCreator->SetLayer(nullptr);
+    RequestRepaint();
+}
+
 // --- hit tests -----------------------------------------------------------------------------------------------------
 
 TGR32_ZelOverlay* TGR32_ZelSurface::HitOverlay(const QPointF& APos) const
@@ -313,6 +347,49 @@ void TGR32_ZelSurface::Paint(QPainter& APainter) const
 
 void TGR32_ZelSurface::SetMarkerTheme(std::shared_ptr<const TGR32_MarkerTheme> ATheme)
 {
+    // The layers borrow the old theme's pictures: they take the new ones (or none) before the old theme may go.
+    const std::shared_ptr<const TGR32_MarkerTheme> old = std::move(FTheme);
     FTheme = std::move(ATheme);
+    ApplyMarkerTheme();
+}
+
+void TGR32_ZelSurface::ApplyMarkerTheme()
+{
+    static const TGR32_MarkerTheme none;
+    const TGR32_MarkerTheme& theme = FTheme ? *FTheme : none;
+    FLayer->Stipple().Assign(theme.Stipple(QStringLiteral("TransformLayerStipple")));
+    const std::pair<const char*, TGR32_BitmapHandle*> frame[] = {
+        {"TransformLayerSubMove", &FLayer->SubMoveHandle()},
+        {"TransformLayerRotate", &FLayer->RotateHandle()},
+        {"TransformLayerCornerTL", &FLayer->TLCornerHandle()},
+        {"TransformLayerCornerTR", &FLayer->TRCornerHandle()},
+        {"TransformLayerCornerBR", &FLayer->BRCornerHandle()},
+        {"TransformLayerCornerBL", &FLayer->BLCornerHandle()},
+        {"TransformLayerSideT", &FLayer->TSideHandle()},
+        {"TransformLayerSideR", &FLayer->RSideHandle()},
+        {"TransformLayerSideB", &FLayer->BSideHandle()},
+        {"TransformLayerSideL", &FLayer->LSideHandle()},
+        {"TransformLayerHighlight", &FLayer->HighlightPointHandle()},
+        {"TransformGroupLayerCornerTL", &FGroup->TLCornerHandle()},
+        {"TransformGroupLayerCornerTR", &FGroup->TRCornerHandle()},
+        {"TransformGroupLayerCornerBR", &FGroup->BRCornerHandle()},
+        {"TransformGroupLayerCornerBL", &FGroup->BLCornerHandle()},
+        {"TransformShapePoint", &FShape->PointHandle()}};
+    for (const auto& [name, handle] : frame) {
+        // Attaching keeps the handle's point; only the pictures change.
+        const TFloatPoint point = handle->Point();
+        theme.ApplyHandle(QString::fromLatin1(name), *handle);
+        handle->SetPoint(point);
+    }
+    FGroup->Stipple().Assign(theme.Stipple(QStringLiteral("TransformGroupLayerStipple")));
+    FShape->Stipple().Assign(theme.Stipple(QStringLiteral("TransformShapeStipple")));
+    TGR32_PageCollection& pages = FProject.Pages();
+    for (int i = 0; i < pages.Count(); ++i)
+        if (TGR32_CorePage* page = pages.Items(i)) {
+            if (FTheme)
+                FTheme->ApplyToLayers(*page);
+            else
+                TGR32_MarkerTheme::DetachLayers(*page);
+        }
     RequestRepaint();
 }

@@ -55,6 +55,9 @@ public:
     void Paint(QPainter& APainter) const;
     // Handles, stipples and the layers' own outline and corner handles; null: simple drawn handles.
     void SetMarkerTheme(std::shared_ptr<const TGR32_MarkerTheme> ATheme);
+    // Gives the theme to the overlays and to the layers of every page again (after a project was made or loaded,
+    // or layers were added).
+    void ApplyMarkerTheme();
     const std::shared_ptr<const TGR32_MarkerTheme>& MarkerTheme() const { return FTheme; }
     // Asks the owner to repaint (set by the view).
     std::function<void()> OnRepaint;
@@ -86,6 +89,8 @@ public:
     const TZelPointerEvent& LastEvent() const { return FLastEvent; }
 
 private:
+    // A layer is being destroyed: every overlay and a gesture that holds it let go.
+    void ForgetLayer(const TGR32_CoreLayer* ALayer);
     void SelectionStep(TGR32_CoreLayer* ALayer, const TZelPointerEvent& AEvent);
     void EndGesture(const TZelPointerEvent& AEvent, bool ACancel);
 

@@ -399,7 +399,10 @@ TEST(ManagerFolderData, InstalledConfigurationSeedsTheUserFolder)
     QStringList names;
     for (const TZelSonTag* tag = root->FirstTag(); tag; tag = tag->Next())
         names.append(tag->Name());
-    EXPECT_EQ(names, (QStringList{QStringLiteral("TGR32_History"), QStringLiteral("SelectedLayer"),
+    // The transform tools' sections first, in the order the program writes them.
+    EXPECT_EQ(names, (QStringList{QStringLiteral("TGR32_TransformSelect"), QStringLiteral("TGR32_TransformLayer"),
+                                  QStringLiteral("TGR32_TransformGroupLayer"), QStringLiteral("TGR32_TransformShape"),
+                                  QStringLiteral("TGR32_History"), QStringLiteral("SelectedLayer"),
                                   QStringLiteral("DesignQuality"), QStringLiteral("DesignedResampler"),
                                   QStringLiteral("DesignedPixelAccess"), QStringLiteral("DesignedKernel"),
                                   QStringLiteral("ReleaseResampler"), QStringLiteral("ReleasePixelAccess"),

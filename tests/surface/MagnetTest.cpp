@@ -44,8 +44,9 @@ TEST(Magnet, MoveSnapsPointsThenLayerLinesThenPageLines)
         EXPECT_TRUE(RectNear(s.Frame().Location(), c.Expected));
         const bool snapped = std::string(c.Name) != "free";
         EXPECT_EQ(s.Frame().UseHighlightPoint(), snapped);
-        if (std::string(c.Name) == "point" || std::string(c.Name) == "layer line")
+        if (std::string(c.Name) == "point" || std::string(c.Name) == "layer line") {
             EXPECT_TRUE(s.Others[0]->Highlight() & hlContour);
+        }
         s.Release(350 + c.By.x(), 350 + c.By.y());
         EXPECT_TRUE(RectNear(s.B->Location(), c.Expected));
         // The release clears the marks.

@@ -1,5 +1,8 @@
 #include "SurfaceFixture.h"
 
+#include <QImage>
+#include <QPainter>
+
 namespace {
 
 const Qt::KeyboardModifiers KShift = Qt::ShiftModifier;
@@ -187,4 +190,45 @@ TEST(GroupLayer, RotatedMembersAlignByTheirBounds)
     s.Surface.TransformGroupLayer().Aligned(tglamLeft);
     EXPECT_NEAR(b->BoundSize().Left, a->BoundSize().Left, 0.01);
     EXPECT_NEAR(a->BoundSize().Left, 150 - 50 * std::sqrt(2.0), 0.01);
+}
+
+TEST(Selection, LayersDestroyedMidGestureAreLetGo)
+{
+    // The project emptied (pages and layers destroyed) while a move, a resize or a group move runs.
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        TTwoLayers s;
+        s.Click(150, 150);
+        if (kind == 2)
+            s.Click(450, 150, TZelMouseButton::Left, KShift);
+        const QPointF start = kind == 1 ? QPointF(200, 200) : QPointF(150, 150);
+        s.Press(start.x(), start.y());
+        s.Move(start.x() + 10, start.y() + 5);
+        ASSERT_TRUE(s.Surface.IsWork());
+        s.Doc.Project.Clear();
+        EXPECT_FALSE(s.Surface.IsWork());
+        EXPECT_FALSE(s.Doc.Project.ToolDragging());
+        EXPECT_EQ(s.Frame().Layer(), nullptr);
+        EXPECT_EQ(s.Surface.TransformGroupLayer().LayerCount(), 0);
+        s.Move(start.x() + 20, start.y() + 10);
+        s.Release(start.x() + 20, start.y() + 10);
+        s.Surface.CancelGesture();
+        QImage canvas(800, 600, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&canvas);
+        s.Surface.Paint(painter);
+    }
+}
+
+TEST(Selection, PressInsideTheFrameOnAnUpperLayerSelectsAndMovesThatLayer)
+{
+    TTwoLayers s;
+    TTestLayer* upper = s.AddLayer({150, 150, 250, 250});
+    s.Select(s.A);
+    s.Drag(175, 175, 195, 185); // inside A's frame, on the upper layer
+    EXPECT_EQ(s.Active(), upper);
+    EXPECT_TRUE(RectNear(upper->Location(), {170, 160, 270, 260}));
+    EXPECT_TRUE(RectNear(s.A->Location(), {100, 100, 200, 200}));
+    // A press on the framed layer where nothing lies above it moves the framed layer.
+    s.Drag(260, 240, 270, 240);
+    EXPECT_TRUE(RectNear(upper->Location(), {180, 160, 280, 260}));
 }

@@ -1,5 +1,8 @@
 #include "SurfaceFixture.h"
+#include "TGR32_PictureLayer.h"
 #include "TZelSon.h"
+
+#include <QFileInfo>
 
 #include <limits>
 
@@ -427,4 +430,60 @@ TEST(TransformLayer, EnvironmentFileHoldsTheOverlaysInOrder)
     t.Doc.Project.LoadEnvSonTags(son.Root());
     EXPECT_EQ(t.Frame().AngleStep(), 45.0f);
     EXPECT_TRUE(t.Surface.TransformSelect().Enable());
+}
+
+TEST(TransformLayer, ShippedEnvironmentFileSetsTheTools)
+{
+    const QString file = BinDir() + "/Data/Config/Env.son";
+    if (!QFileInfo::exists(file))
+        GTEST_SKIP() << "no built data folder at " << file.toStdString();
+    TSurfaceDocument s;
+    ASSERT_TRUE(s.Doc.Project.LoadEnvSon(file));
+    EXPECT_TRUE(s.Surface.TransformSelect().Enable());
+    EXPECT_EQ(s.Frame().AngleStep(), 90.0f);
+    EXPECT_EQ(s.Frame().AngleNoise(), 2.5f);
+    EXPECT_EQ(s.Frame().SecondaryDragMode(), tldmFreeProportion);
+    EXPECT_EQ(s.Frame().MagnetMode(), 1);
+    EXPECT_EQ(s.Frame().Handles(), 4095);
+    EXPECT_EQ(s.Surface.TransformGroupLayer().Handles(), 255);
+}
+
+TEST(TransformLayer, PhotoSlideIsOfferedForCroppedPhotosOnlyAndIsOneStep)
+{
+    struct {
+        const char* Photo;
+        TFloatRect Crop;
+        bool Offered;
+    } const cases[] = {
+        {"", {0.2f, 0, 0.8f, 1}, false},                   // no photo
+        {"Image/Blank.png", {0.2f, 0, 0.8f, 1}, false},    // the empty slot's placeholder
+        {"/photos/holiday.jpg", {0, 0, 1, 1}, false},      // the whole photo shows: nothing to slide
+        {"/photos/holiday.jpg", {0.2f, 0, 0.8f, 1}, true}, // cropped at the sides
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Photo);
+        TSurfaceDocument s;
+        TGR32_PictureLayer* picture;
+        {
+            TGR32_HistoryPause pause(&s.History());
+            picture = new TGR32_PictureLayer(&s.Doc.Page->Layers());
+            picture->SetAutoCrop(false);
+            picture->SetLocation(KBox);
+            picture->Picture().SetName(QString::fromLatin1(c.Photo));
+            picture->SetCropRect(c.Crop);
+        }
+        s.Select(picture);
+        EXPECT_EQ(s.Frame().SubMoveAvailable(), c.Offered);
+        EXPECT_EQ(s.Frame().GetDragState({400, 250}), c.Offered ? tldsSubMove : tldsMove);
+        if (!c.Offered)
+            continue;
+        const int steps = s.History().Count();
+        s.Drag(400, 250, 420, 250);
+        // 20 pixels of a 200-pixel frame showing 0.6 of the photo: 6 percent of the photo.
+        EXPECT_NEAR(picture->SubMoveOffset().X, 6, 0.01);
+        EXPECT_TRUE(RectNear(picture->Location(), KBox));
+        EXPECT_EQ(s.History().Count(), steps + 1);
+        s.History().Undo();
+        EXPECT_NEAR(picture->SubMoveOffset().X, 0, 0.01);
+    }
 }
