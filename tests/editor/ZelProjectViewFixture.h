@@ -43,9 +43,21 @@ protected:
                                           {20, 20, 80, 60});
         project.History().SetEnable(true);
         View.SetZoomFit();
-        // The rebuild after the window's resize, then one full paint: the layers have pixels to be hit.
+        // The rebuild after the window's resize, then paints until both photos show: pictures may load on the
+        // loading pool, and a layer is hit only where it has pixels.
         Settle(250);
-        Port()->repaint();
+        for (int i = 0; i < 250 && !(Shows(Photo) && Shows(Second)); ++i) {
+            View.Project().BeginUpdate();
+            View.Project().EndUpdate(true);
+            Settle(20);
+        }
+        ASSERT_TRUE(Shows(Photo) && Shows(Second)) << "the photos never showed";
+    }
+
+    // Whether the layer's centre shows something other than the white page.
+    bool Shows(const TGR32_CoreLayer* ALayer) const
+    {
+        return Port()->grab().toImage().pixel(Centre(ALayer)) != qRgb(255, 255, 255);
     }
 
     // Lets timers and paints run (the rebuild timer of the view is 200 ms).
