@@ -18,6 +18,7 @@ TEST(TWPlimsorMain, OpensTitledPlimsorWithAMenuBar)
 #include "TGR32_PageCollection.h"
 #include "TGR32_ZelProjectView.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,7 +29,12 @@ TEST(TWPlimsorMain, OpensAProjectWithItsFirstPageFittedAndRefusesAFileThatIsNone
     TWPlimsorMain window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Opened right after a resize, as from the command line while the window settles: the rebuild that follows a
+    // resize is still pending when the load starts.
+    window.resize(1000, 700);
+    QApplication::processEvents();
     TGR32_ZelProjectView& view = window.ProjectView();
+    ASSERT_TRUE(view.Project().RebuildTimerActive());
     ASSERT_TRUE(window.OpenProject(QStringLiteral(PLIMSOR_TEST_FIXTURES "/projects/two-pages.zpj"), true));
     TGR32_CoreProject& project = view.Project();
     ASSERT_EQ(project.Pages().ActivePagesCount(), 2);
@@ -40,7 +46,9 @@ TEST(TWPlimsorMain, OpensAProjectWithItsFirstPageFittedAndRefusesAFileThatIsNone
     EXPECT_TRUE(page.width() >= canvas.width() - 1 || page.height() >= canvas.height() - 1) << "and filling";
     EXPECT_LE(std::abs(page.center().x() - canvas.center().x()), 1);
     EXPECT_LE(std::abs(page.center().y() - canvas.center().y()), 1);
-    QTest::qWait(300);
+    // The page shows: its centre is not the window's background.
+    const QImage shot = view.viewport()->grab().toImage();
+    EXPECT_NE(shot.pixel(page.center()), view.palette().color(QPalette::Window).rgb());
     EXPECT_GT(project.RenderedFrame(), 0);
     EXPECT_TRUE(window.windowTitle().contains(QStringLiteral("two-pages.zpj")));
 

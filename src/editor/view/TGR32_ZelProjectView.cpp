@@ -598,6 +598,10 @@ void TGR32_ZelProjectView::OpenProjectAsync(const QString& AFileName)
     FProject->SetCanvasSize(CanvasSize());
     auto ok = std::make_shared<bool>(false);
     FLoadThread = QThread::create([project = FProject.get(), AFileName, ok] {
+        // A resize just before the load left the project waiting for its rebuild (it paints nothing meanwhile); the
+        // rebuild timer is stopped for the load, so the rebuild is done here, before the first page is built.
+        if (project->RebuildTimerActive())
+            project->RebuildTimerFired();
         *ok = project->Load(AFileName);
         if (!*ok || !project->ActivePage())
             return;
