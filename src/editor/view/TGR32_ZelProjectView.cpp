@@ -312,6 +312,18 @@ void TGR32_ZelProjectView::resizeEvent(QResizeEvent* AEvent)
     StartRebuildTimer();
 }
 
+void TGR32_ZelProjectView::FlushRebuild()
+{
+    if (!FRebuildTimer.isActive() && !FProject->RebuildTimerActive())
+        return;
+    // A press hit-tests the layers' pixels: a rebuild still waiting (a zoom or resize a moment ago) is done now and
+    // the page rendered, so that the press sees the layers as they are shown and no rebuild comes under the gesture.
+    FRebuildTimer.stop();
+    FProject->RebuildTimerFired();
+    FProject->BeginUpdate();
+    FProject->EndUpdate(false);
+}
+
 void TGR32_ZelProjectView::StartRebuildTimer()
 {
     FRebuildTimer.start();
@@ -385,6 +397,7 @@ void TGR32_ZelProjectView::mousePressEvent(QMouseEvent* AEvent)
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    FlushRebuild();
     if (FSurface->MouseDown(PointerEvent(AEvent)))
         Render();
     UpdateCursor();
@@ -397,6 +410,7 @@ void TGR32_ZelProjectView::mouseDoubleClickEvent(QMouseEvent* AEvent)
         AEvent->accept();
         return;
     }
+    FlushRebuild();
     if (FSurface->MouseDown(PointerEvent(AEvent, true)))
         Render();
     UpdateCursor();
@@ -602,7 +616,13 @@ void TGR32_ZelProjectView::OpenProjectAsync(const QString& AFileName)
         // rebuild timer is stopped for the load, so the rebuild is done here, before the first page is built.
         if (project->RebuildTimerActive())
             project->RebuildTimerFired();
+        // Reading pages changes their format one by one, and each change asks the project to render at once: with
+        // rendering off the load renders nothing (and fires no change notification, which belongs to the window's
+        // thread); the window renders once when the load ends.
+        const bool rendered = project->RenderedEnable();
+        project->SetRenderedEnable(false);
         *ok = project->Load(AFileName);
+        project->SetRenderedEnable(rendered);
         if (!*ok || !project->ActivePage())
             return;
         // The first page is built here too, fitted to the canvas as it will be shown: its photos are decoded for

@@ -101,6 +101,7 @@ private:
     // Ends a gesture whose release the view will never see.
     void CancelGesture();
     void StartRebuildTimer();
+    void FlushRebuild();
     void StartPreviewTimerIfWanted();
     void PlaceScrolled();
     void FinishOpen(bool AOk);
