@@ -48,6 +48,13 @@ void TGR32_TransformShape::SetHandles(TGR32_TransformShapeHandles AValue)
 
 bool TGR32_TransformShape::Frame(double& AMinX, double& AMinY, double& AW, double& AH) const
 {
+    if (FLayer && FIsDrag) {
+        AMinX = FDragFrame[0];
+        AMinY = FDragFrame[1];
+        AW = FDragFrame[2];
+        AH = FDragFrame[3];
+        return true;
+    }
     double maxX = 0, maxY = 0;
     if (!FLayer || !FShape->Polygon() || !FShape->Polygon()->GetBounds(AMinX, AMinY, maxX, maxY))
         return false;
@@ -121,6 +128,8 @@ TZelCursor TGR32_TransformShape::CursorAt(const QPointF& APos) const
 bool TGR32_TransformShape::MouseDown(const TZelPointerEvent& AEvent)
 {
     if (AEvent.Button != TZelMouseButton::Left || !FindPoint(AEvent.Pos, FDragFigureIndex, FDragPointIndex))
+        return false;
+    if (!Frame(FDragFrame[0], FDragFrame[1], FDragFrame[2], FDragFrame[3]))
         return false;
     FIsDrag = true;
     FDragState = tsdsMovePoint;

@@ -68,4 +68,6 @@ private:
     std::unique_ptr<TGR32_BitmapHandle> FPointHandle;
     bool FIsDrag = false;
     QPointF FMouseShift;
+    // The polygon's bounds when the drag began: the mapping stays put while the dragged point moves them.
+    double FDragFrame[4] = {0, 0, 1, 1};
 };

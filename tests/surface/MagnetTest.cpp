@@ -116,3 +116,28 @@ TEST(Magnet, AngleSnapsToOtherLayersThenTo45DegreeSteps)
         EXPECT_NEAR(s.B->Angle(), c.Expected, 0.01);
     }
 }
+
+TEST(Magnet, TurnedLayerResizedFromASideSnapsItsBoundsAndKeepsTheAnchor)
+{
+    TMagnet s({{{600, 100, 700, 500}, 0.0f}});
+    {
+        TGR32_HistoryPause pause(&s.History());
+        s.B->SetAngle(30);
+    }
+    s.Select(s.B);
+    TGR32_TransformLayer& f = s.Frame();
+    const TFloatPoint left = f.LSideHandle().Point(), right = f.RSideHandle().Point();
+    // Outwards along the layer's X axis until the turned box's right edge is about 3 short of A's left (600).
+    const double a = 30 * M_PI / 180;
+    const double boxRight = s.B->BoundSize().Right;
+    const double along = (600 - 3 - boxRight) / std::cos(a);
+    s.Press(right.X, right.Y);
+    ASSERT_EQ(f.DragState(), tldsSizeR);
+    s.Move(right.X + along / 2 * std::cos(a), right.Y - along / 2 * std::sin(a));
+    s.Move(right.X + along * std::cos(a), right.Y - along * std::sin(a));
+    s.Release(right.X + along * std::cos(a), right.Y - along * std::sin(a));
+    EXPECT_NEAR(s.B->BoundSize().Right, 600, 0.05);
+    EXPECT_NEAR(s.B->Angle(), 30, 0.001);
+    EXPECT_NEAR(f.LSideHandle().Point().X, left.X, 0.05);
+    EXPECT_NEAR(f.LSideHandle().Point().Y, left.Y, 0.05);
+}

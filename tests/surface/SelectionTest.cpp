@@ -232,3 +232,25 @@ TEST(Selection, PressInsideTheFrameOnAnUpperLayerSelectsAndMovesThatLayer)
     s.Drag(260, 240, 270, 240);
     EXPECT_TRUE(RectNear(upper->Location(), {180, 160, 280, 260}));
 }
+
+TEST(Selection, BandAndGroupFramesPaint)
+{
+    TTwoLayers s;
+    s.Surface.TransformSelect().SetEnable(true);
+    s.Click(150, 150);
+    s.Click(450, 150, TZelMouseButton::Left, KShift);
+    s.Press(600, 400, TZelMouseButton::Left, KShift);
+    s.Move(700, 500, KShift);
+    QImage canvas(800, 600, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        s.Surface.Paint(painter);
+    }
+    // The band is filled and framed; the members' outlines and corners show.
+    EXPECT_NE(qAlpha(canvas.pixel(650, 450)), 0);
+    EXPECT_NE(qAlpha(canvas.pixel(100, 100)), 0);
+    EXPECT_NE(qAlpha(canvas.pixel(500, 200)), 0);
+    EXPECT_EQ(qAlpha(canvas.pixel(300, 300)), 0);
+    s.Release(700, 500, TZelMouseButton::Left, KShift);
+}
