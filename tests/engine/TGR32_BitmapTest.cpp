@@ -273,7 +273,7 @@ TEST(TGR32_BitmapStripple, FileRoundTrip)
     for (const char* name :
          {"TransformLayerStipple", "TransformGroupLayerStipple", "TransformShapeStipple", "CoreLayerStipple"}) {
         TGR32_BitmapStripple shipped;
-        EXPECT_TRUE(shipped.LoadSon(BinDir() + QStringLiteral("/Data/Marker/") + QString::fromLatin1(name) +
+        EXPECT_TRUE(shipped.LoadSon(BinDir() + QStringLiteral("/Data/Marker/Classic/") + QString::fromLatin1(name) +
                                     QStringLiteral(".son")))
             << name;
         EXPECT_FALSE(shipped.Pattern().empty()) << name;

@@ -4,6 +4,8 @@
 #include "TWPlimsorMain.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
 #include <QScreen>
 #include <QStyleFactory>
 
@@ -27,7 +29,17 @@ int main(int argc, char** argv)
     TGR32_TextFonts::RegisterDataFonts();
 
     TWPlimsorMain window;
+    window.InitThemes();
     window.show();
+    // The first argument that names an existing file is the project to open, once the window is on screen.
+    QString fileName;
+    for (const QString& argument : app.arguments().mid(1))
+        if (QFileInfo(argument).isFile()) {
+            fileName = argument;
+            break;
+        }
+    if (!fileName.isEmpty())
+        QTimer::singleShot(0, &window, [&window, fileName] { window.OpenProject(fileName); });
     const int result = app.exec();
     TGR32_TextFonts::UnregisterAll();
     return result;
