@@ -3,7 +3,7 @@
 // writes PAGES (default 40) photo-like JPEG files of 3000 x 2000 pixels into DIR and saves a project of as many A4
 // portrait pages at 300 dpi, each with one of the photos over most of the page and a margin of the page's colour.
 
-#include "BenchPhoto.h"
+#include "BenchPage.h"
 #include "TGR32_Bitmap.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
@@ -40,16 +40,8 @@ int main(int argc, char** argv)
         const QString photo = QDir(args[1]).filePath(QStringLiteral("photo%1.jpg").arg(p, 3, 10, QLatin1Char('0')));
         if (!TZelImageCodec::Encode(MakePhoto(3000 + 8 * p, 2000).Image(), false, photo, TZelJpegProps{90, 0, true}))
             return 3;
-        auto* page = new TGR32_CorePage(&project.Pages());
-        {
-            TGR32_HistoryPause pause(&project.History());
-            page->PageFormat().SetUnits(pfuMm);
-            page->PageFormat().SetWidth(297);
-            page->PageFormat().SetHeight(210);
-            page->PageFormat().SetQuality(300);
-            page->PageFormat().SetOrientation(pfoPortrait);
-            page->SetFillSolidColor(0xFFF4EEE0);
-        }
+        TGR32_CorePage* page = BenchA4Page(project);
+        page->SetFillSolidColor(0xFFF4EEE0);
         if (p == 0)
             project.SetActivePage(page);
         const float w = float(page->Width()), h = float(page->Height());
