@@ -91,12 +91,14 @@ public:
     static TResult ExportTo(TGR32_PageCollection& ACollection, const QList<int>& APages, const QString& AChosen,
                             const TGR32_ExportOptions& AOptions, const TOnPage& AOnPage = {});
 
+    // Paints APage for output at ASize into APicture (the full-size output image); false with the status in
+    // AResult. The page's pixel caches are freed after a paint that succeeded.
+    static bool Paint(TGR32_CorePage& APage, QSize ASize, TGR32_Bitmap& APicture, TResult& AResult);
+
 private:
     static TResult ExportPdf(TGR32_PageCollection& ACollection, const QList<int>& APages, const QString& AFile,
                              const TGR32_ExportOptions& AOptions, const TOnPage& AOnPage);
     // Whether AResult.Size can be written to AResult.File by its extension; otherwise false with pesNoSize or
     // pesFormatLimit and the reason in AResult.
     static bool CheckFormat(TResult& AResult);
-    // Paints APage at ASize into APicture; false with the status in AResult.
-    static bool Paint(TGR32_CorePage& APage, QSize ASize, TGR32_Bitmap& APicture, TResult& AResult);
 };
