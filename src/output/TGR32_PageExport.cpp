@@ -73,6 +73,16 @@ QStringList TGR32_PageExport::OutputFiles(const QString& AChosen, const QList<in
     return files;
 }
 
+bool TGR32_PageExport::CheckPage(const TGR32_PageCollection& ACollection, const TGR32_ExportOptions& AOptions,
+                                 TResult& AResult)
+{
+    const TGR32_CorePage* page = AResult.Page >= 0 && AResult.Page < ACollection.ActivePagesCount()
+                                     ? ACollection.ActivePages(AResult.Page)
+                                     : nullptr;
+    AResult.Size = page ? PixelSize(page->PageFormat(), AOptions) : QSize();
+    return CheckFormat(AResult);
+}
+
 bool TGR32_PageExport::CheckFormat(TResult& AResult)
 {
     if (AResult.Size.isEmpty()) {
@@ -144,8 +154,7 @@ TGR32_PageExport::TResult TGR32_PageExport::Export(TGR32_PageCollection& ACollec
     for (const int index : APages) {
         result.Page = index;
         result.File = AFileName(index);
-        result.Size = PixelSize(ACollection.ActivePages(index)->PageFormat(), AOptions);
-        if (!CheckFormat(result))
+        if (!CheckPage(ACollection, AOptions, result))
             return result;
     }
     for (int k = 0; k < APages.size(); ++k) {
@@ -191,8 +200,7 @@ TGR32_PageExport::TResult TGR32_PageExport::ExportPdf(TGR32_PageCollection& ACol
     // Every page's size is checked before the file is started, so that a page too large fails before any work.
     for (const int index : APages) {
         result.Page = index;
-        result.Size = PixelSize(ACollection.ActivePages(index)->PageFormat(), AOptions);
-        if (!CheckFormat(result))
+        if (!CheckPage(ACollection, AOptions, result))
             return result;
     }
     const auto cannotWrite = [&](const QString& AError) {

@@ -101,4 +101,7 @@ private:
     // Whether AResult.Size can be written to AResult.File by its extension; otherwise false with pesNoSize or
     // pesFormatLimit and the reason in AResult.
     static bool CheckFormat(TResult& AResult);
+    // CheckFormat for the active page AResult.Page (a page that does not exist has no size), setting AResult.Size.
+    static bool CheckPage(const TGR32_PageCollection& ACollection, const TGR32_ExportOptions& AOptions,
+                          TResult& AResult);
 };

@@ -270,6 +270,15 @@ TEST(FileExport, CancelledOrFailedExportsLeaveNoPartialFile)
     EXPECT_EQ(result.Status, TGR32_PageExport::pesCancelled);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
+    // A page that does not exist stops the export before anything is painted.
+    for (const char* name : {"a.pdf", "a.png"}) {
+        result = TGR32_PageExport::ExportTo(doc.Project.Pages(), {0, 7}, dir.filePath(QString::fromLatin1(name)),
+                                            TGR32_ExportOptions());
+        EXPECT_EQ(result.Status, TGR32_PageExport::pesNoSize) << name;
+        EXPECT_EQ(result.Page, 7) << name;
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
     // The target is a folder: nothing is written beside it either.
     QDir(dir.path()).mkdir(QStringLiteral("taken.pdf"));
     QDir(dir.path()).mkdir(QStringLiteral("taken.jpg"));
