@@ -122,19 +122,24 @@ bool TGR32_PageExport::Paint(TGR32_CorePage& APage, QSize ASize, TGR32_Bitmap& A
 TGR32_PageExport::TResult TGR32_PageExport::ExportPage(TGR32_CorePage& APage, QSize ASize, const QString& AFile,
                                                        const TGR32_ExportOptions& AOptions)
 {
+    TGR32_Bitmap picture;
+    return ExportPage(APage, ASize, AFile, AOptions, picture);
+}
+
+TGR32_PageExport::TResult TGR32_PageExport::ExportPage(TGR32_CorePage& APage, QSize ASize, const QString& AFile,
+                                                       const TGR32_ExportOptions& AOptions, TGR32_Bitmap& APicture)
+{
     TResult result;
     result.Size = ASize;
     result.File = AFile;
     const TGR32_ExportFormat format = TGR32_PageEncoder::FormatOf(AFile);
     if (!CheckFormat(result))
         return result;
-    TGR32_Bitmap picture;
-    if (!Paint(APage, ASize, picture, result))
+    if (!Paint(APage, ASize, APicture, result))
         return result;
     QString error;
-    const QByteArray bytes = TGR32_PageEncoder::Encode(picture.Image(), format, AOptions.Save,
+    const QByteArray bytes = TGR32_PageEncoder::Encode(APicture.Image(), format, AOptions.Save,
                                                        FileDpi(APage.PageFormat(), AOptions), &error);
-    picture.SetSize(0, 0);
     if (bytes.isEmpty() || !TGR32_PageEncoder::WriteFile(AFile, bytes, &error)) {
         result.Status = pesCannotWrite;
         result.Error = error.startsWith(AFile) || error.contains(QStringLiteral("\"%1\"").arg(AFile))
@@ -157,6 +162,9 @@ TGR32_PageExport::TResult TGR32_PageExport::Export(TGR32_PageCollection& ACollec
         if (!CheckPage(ACollection, AOptions, result))
             return result;
     }
+    // One picture for every page: pages of one size reuse its pixels instead of asking the system for fresh
+    // memory each time.
+    TGR32_Bitmap picture;
     for (int k = 0; k < APages.size(); ++k) {
         TGR32_CorePage* page = ACollection.ActivePages(APages[k]);
         result = TResult();
@@ -171,7 +179,7 @@ TGR32_PageExport::TResult TGR32_PageExport::Export(TGR32_PageCollection& ACollec
             result.Status = pesCancelled;
             return result;
         }
-        const TResult pageResult = ExportPage(*page, result.Size, result.File, AOptions);
+        const TResult pageResult = ExportPage(*page, result.Size, result.File, AOptions, picture);
         result.Status = pageResult.Status;
         result.Error = pageResult.Error;
         if (result.Status != pesDone)
@@ -214,6 +222,7 @@ TGR32_PageExport::TResult TGR32_PageExport::ExportPdf(TGR32_PageCollection& ACol
     TGR32_PdfWriter pdf;
     if (!pdf.Open(AFile, AOptions.Title.isEmpty() ? QFileInfo(AFile).completeBaseName() : AOptions.Title))
         return cannotWrite(pdf.ErrorString());
+    TGR32_Bitmap picture; // reused by every page, as in Export
     for (int k = 0; k < APages.size(); ++k) {
         TGR32_CorePage& page = *ACollection.ActivePages(APages[k]);
         result.Page = APages[k];
@@ -224,19 +233,16 @@ TGR32_PageExport::TResult TGR32_PageExport::ExportPdf(TGR32_PageCollection& ACol
             result.Status = pesCancelled;
             return result;
         }
-        QByteArray jpeg;
-        {
-            TGR32_Bitmap picture;
-            if (!Paint(page, result.Size, picture, result)) {
-                pdf.Cancel();
-                return result;
-            }
-            QString error;
-            jpeg = TGR32_PageEncoder::Encode(picture.Image(), TGR32_ExportFormat::Jpeg, AOptions.Save, 0, &error);
-            if (jpeg.isEmpty()) {
-                pdf.Cancel();
-                return cannotWrite(error);
-            }
+        if (!Paint(page, result.Size, picture, result)) {
+            pdf.Cancel();
+            return result;
+        }
+        QString error;
+        const QByteArray jpeg =
+            TGR32_PageEncoder::Encode(picture.Image(), TGR32_ExportFormat::Jpeg, AOptions.Save, 0, &error);
+        if (jpeg.isEmpty()) {
+            pdf.Cancel();
+            return cannotWrite(error);
         }
         if (!pdf.AddPage(PdfPageSize(page.PageFormat()), jpeg, result.Size))
             return cannotWrite(pdf.ErrorString());

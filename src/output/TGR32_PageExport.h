@@ -96,6 +96,9 @@ public:
     static bool Paint(TGR32_CorePage& APage, QSize ASize, TGR32_Bitmap& APicture, TResult& AResult);
 
 private:
+    // ExportPage painting into APicture, which keeps its pixels for the next page of the same size.
+    static TResult ExportPage(TGR32_CorePage& APage, QSize ASize, const QString& AFile,
+                              const TGR32_ExportOptions& AOptions, TGR32_Bitmap& APicture);
     static TResult ExportPdf(TGR32_PageCollection& ACollection, const QList<int>& APages, const QString& AFile,
                              const TGR32_ExportOptions& AOptions, const TOnPage& AOnPage);
     // Whether AResult.Size can be written to AResult.File by its extension; otherwise false with pesNoSize or
