@@ -29,15 +29,22 @@ peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
 pdf_peak=$(peak $render --out "$work/pdf/book.pdf")
 jpg_peak=$(peak $render --out "$work/jpg/book.jpg")
 mean() { sed -n 's/.*"mean": \([0-9.e+-]*\).*/\1/p' "$work/times.json" | sed -n "${1}p"; }
+# CPU seconds (user + system) of command N: on a shared machine the wall times wander, the CPU times much less.
+cpu() {
+  awk -v n="$1" '/"user":/ { gsub(/[^0-9.e+-]/, "", $2); u[++i] = $2 }
+                 /"system":/ { gsub(/[^0-9.e+-]/, "", $2); s[++j] = $2 }
+                 END { printf "%.3f", u[n] + s[n] }' "$work/times.json"
+}
 pdf_size=$(stat -c %s "$work/pdf/book.pdf")
 jpg_size=$(cat "$work"/jpg/book_*.jpg | wc -c)
 pages=$(pdfinfo "$work/pdf/book.pdf" 2>/dev/null | sed -n 's/^Pages: *//p' || true)
 images=$(pdfimages -list "$work/pdf/book.pdf" 2>/dev/null | grep -c " jpeg " || true)
 awk -v p="$(mean 1)" -v j="$(mean 2)" -v i="$(mean 3)" -v ps="$pdf_size" -v js="$jpg_size" \
-    -v pm="$pdf_peak" -v jm="$jpg_peak" -v pages="${pages:-?}" -v images="${images:-?}" 'BEGIN {
+    -v pc="$(cpu 1)" -v jc="$(cpu 2)" -v ic="$(cpu 3)" -v pm="$pdf_peak" -v jm="$jpg_peak" -v pages="${pages:-?}" -v images="${images:-?}" 'BEGIN {
   printf "PDF %.2f s, JPEG files %.2f s: ratio %.2f (target <= 1.2)\n", p, j, p / j
   printf "PDF %.1f MB, JPEG files %.1f MB summed: ratio %.3f (target <= 1.1)\n", ps / 1e6, js / 1e6, ps / js
   printf "peak memory: PDF %.0f MB, JPEG files %.0f MB (one A4 page at 300 dpi: 35 MB of pixels)\n", pm / 1024, jm / 1024
   printf "PDF %.2f s, img2pdf %.2f s: ratio %.2f (target <= 3)\n", p, i, p / i
+  printf "CPU time: PDF %.2f s, JPEG files %.2f s, img2pdf %.2f s: PDF / JPEG %.2f, PDF / img2pdf %.2f\n", pc, jc, ic, pc / jc, pc / ic
   printf "the PDF: %s pages, %s JPEG images\n", pages, images
 }'

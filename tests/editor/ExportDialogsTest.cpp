@@ -49,6 +49,14 @@ QStringList Files(const QString& AFolder)
     return QDir(AFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+// The user's documents folder of Qt's test mode for the time of a test: suggested names never touch the real one.
+struct TTestDocuments {
+    TTestDocuments() { QStandardPaths::setTestModeEnabled(true); }
+    ~TTestDocuments() { QStandardPaths::setTestModeEnabled(false); }
+    TTestDocuments(const TTestDocuments&) = delete;
+    TTestDocuments& operator=(const TTestDocuments&) = delete;
+};
+
 // The user's side of the export command: every dialog answered as the test says, every message kept.
 struct TScript {
     QStringList Files; // what the save dialog answers, in turn (then Cancel)
@@ -240,13 +248,12 @@ TEST(ExportDialogs, SuggestedNamesCountUpInTheFolder)
     EXPECT_EQ(TWExportRun::SuggestedFileName(QString(), folder, ".pdf"), dir.filePath("Новый коллаж.pdf"));
     EXPECT_EQ(TWExportRun::SuggestedFileName("/a.b/Проект.zpj", folder, ".pdf"), QStringLiteral("/a.b/Проект.pdf"));
     // Without a folder: Documents/Plimsor, which becomes the folder.
-    QStandardPaths::setTestModeEnabled(true);
+    const TTestDocuments documentsForTests;
     QString none;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     EXPECT_TRUE(
         TWExportRun::SuggestedFileName(QString(), none, ".jpg").startsWith(documents + "/Plimsor/Новый коллаж"));
     EXPECT_EQ(none, documents + "/Plimsor");
-    QStandardPaths::setTestModeEnabled(false);
     for (const char* name : {".jpg", "/d/.pdf"})
         EXPECT_FALSE(TWExportRun::HasNamePart(QString::fromUtf8(name))) << name;
     for (const char* name : {"a.jpg", "/d/a", ".a.jpg"})
@@ -256,6 +263,7 @@ TEST(ExportDialogs, SuggestedNamesCountUpInTheFolder)
 // The editor's export and plimsor-cli's render write the same bytes for the same settings.
 TEST(ExportDialogs, TheEditorAndTheCliWriteTheSameFiles)
 {
+    const TTestDocuments documents;
     const auto project = Open("two-pages.zpj");
     ASSERT_NE(project, nullptr);
     QTemporaryDir dir;
@@ -309,6 +317,7 @@ TEST(ExportDialogs, TheEditorAndTheCliWriteTheSameFiles)
 // What the command asks and says: no name, no pages, files that exist, Cancel during the export.
 TEST(ExportDialogs, TheCommandAsksAndStopsWhereTheUserSays)
 {
+    const TTestDocuments documents;
     const auto project = Open("two-pages.zpj");
     ASSERT_NE(project, nullptr);
     project->SetPath(TGR32_CoreProject::DefaultProjectName);
@@ -356,7 +365,42 @@ TEST(ExportDialogs, TheCommandAsksAndStopsWhereTheUserSays)
         EXPECT_EQ(TWExportRun::Execute(nullptr, *project, TWExportRun::ekAsPDF, s.Ui()), dir.filePath("one.pdf"));
         EXPECT_TRUE(ReadAll(dir.filePath("one.pdf")).startsWith("%PDF"));
     }
-    EXPECT_EQ(Files(dir.path()), QStringList({"b_2.png", "c_1.png", "c_2.png", "one.pdf"}));
+    {
+        // The extension chosen decides: PNG files from the PDF command, a PDF from the image command (and no JPEG
+        // options for either).
+        TScript s;
+        s.Files = {dir.filePath("d.png")};
+        s.Pages = {1};
+        EXPECT_EQ(TWExportRun::Execute(nullptr, *project, TWExportRun::ekAsPDF, s.Ui()), dir.filePath("d.png"));
+        EXPECT_TRUE(s.Suggested.first().endsWith(".pdf")) << s.Suggested.first().toStdString();
+        s.Files = {dir.filePath("e.pdf")};
+        EXPECT_EQ(TWExportRun::Execute(nullptr, *project, TWExportRun::ekAsImage, s.Ui()), dir.filePath("e.pdf"));
+        EXPECT_EQ(s.JpegQualityShown, -1);
+        EXPECT_TRUE(ReadAll(dir.filePath("d.png")).startsWith("\x89PNG"));
+        EXPECT_TRUE(ReadAll(dir.filePath("e.pdf")).startsWith("%PDF"));
+    }
+    {
+        // With the quality preview, No to the overwrite question shows the preview again, with the same page.
+        ASSERT_TRUE(WriteAll(dir.filePath("f.jpg"), "old"));
+        TScript s;
+        s.Pages = {0};
+        s.Answers = {QMessageBox::No};
+        QStringList answers = {dir.filePath("f.jpg"), dir.filePath("g.jpg")};
+        QList<QSize> shown;
+        TWExportRun::TUi ui = s.Ui();
+        ui.QualityDialog = [&](TWJpegProperty& ADialog, const QImage& AImage) {
+            shown << AImage.size();
+            ADialog.ChooseFile = [&answers](QWidget*, const QString&) { return answers.takeFirst(); };
+            ADialog.SaveButton()->click();
+            return !ADialog.FileName().isEmpty();
+        };
+        EXPECT_EQ(TWExportRun::Execute(nullptr, *project, TWExportRun::ekAsJPEGImage, ui), dir.filePath("g.jpg"));
+        EXPECT_EQ(shown, QList<QSize>({QSize(400, 300), QSize(400, 300)}));
+        EXPECT_EQ(s.Messages, QStringList{"Файл уже существует. Заменить?"});
+        EXPECT_EQ(ReadAll(dir.filePath("f.jpg")), QByteArray("old"));
+    }
+    EXPECT_EQ(Files(dir.path()),
+              QStringList({"b_2.png", "c_1.png", "c_2.png", "d.png", "e.pdf", "f.jpg", "g.jpg", "one.pdf"}));
     // The project's render settings are as they were.
     EXPECT_FALSE(project->RenderPagesInTread);
     EXPECT_FALSE(project->IsRenderPagesPreviewRestricted);

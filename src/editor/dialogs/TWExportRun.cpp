@@ -216,6 +216,7 @@ QString TWExportRun::Execute(QWidget* AParent, TGR32_CoreProject& AProject, TKin
     std::unique_ptr<TWJpegProperty> quality;
     // Asks for the file (again, after No to the overwrite question): false on Cancel.
     std::function<bool()> chooseFile;
+    QImage activePage; // the picture the quality dialog shows, again after No to the overwrite question
     if (AKind == ekAsJPEGImage) {
         // The active page's full-size output image, shown in the quality dialog.
         TGR32_Bitmap picture;
@@ -232,9 +233,9 @@ QString TWExportRun::Execute(QWidget* AParent, TGR32_CoreProject& AProject, TKin
         }
         quality = std::make_unique<TWJpegProperty>(AParent);
         quality->SuggestedName = SuggestedFileName(AProject.Path(), initialFolder, QStringLiteral(".jpg"));
-        const QImage image = picture.Image();
+        activePage = picture.Image();
         chooseFile = [&] {
-            if (!ui.QualityDialog(*quality, image))
+            if (!ui.QualityDialog(*quality, activePage))
                 return false;
             chosen = quality->FileName();
             options.Save = quality->Prop();
