@@ -43,19 +43,24 @@ inline QStringList BenchPagePhotos(const QString& AFolder)
     return photos;
 }
 
+// A new empty A4 portrait page at 300 dpi (2480 x 3508 pixels for output) at the end of AProject.
+inline TGR32_CorePage* BenchA4Page(TGR32_CoreProject& AProject)
+{
+    auto* page = new TGR32_CorePage(&AProject.Pages());
+    TGR32_HistoryPause pause(&AProject.History());
+    TGR32_PageFormat& format = page->PageFormat();
+    format.SetUnits(pfuMm);
+    format.SetWidth(297);
+    format.SetHeight(210);
+    format.SetQuality(300);
+    format.SetOrientation(pfoPortrait);
+    return page;
+}
+
 // The A4 page with one slot per photo in a grid of 3 columns (margins and gaps of 1/40 of the page width).
 inline TGR32_CorePage* BenchPageMake(TGR32_CoreProject& AProject, const QStringList& APhotos)
 {
-    auto* page = new TGR32_CorePage(&AProject.Pages());
-    {
-        TGR32_HistoryPause pause(&AProject.History());
-        TGR32_PageFormat& format = page->PageFormat();
-        format.SetUnits(pfuMm);
-        format.SetWidth(297);
-        format.SetHeight(210);
-        format.SetQuality(300);
-        format.SetOrientation(pfoPortrait);
-    }
+    auto* page = BenchA4Page(AProject);
     AProject.SetActivePage(page);
     page->SetFillSolidColor(0xFFF4EFE6);
     const int columns = 3, rows = (int(APhotos.size()) + columns - 1) / columns;

@@ -52,8 +52,9 @@ const std::vector<TCliCommand>& TCliApp::Commands()
          QStringLiteral("  info PROJECT [--json]    list the pages, layers and missing files of a project\n"),
          &TCliProjectCommand::Info, &TCliProjectCommand::InfoUsage},
         {QStringLiteral("render"),
-         QStringLiteral("  render PROJECT --page N|all --out FILE|FOLDER [--dpi D | --width W] [--quality Q]\n"
-                        "                           paint pages of a project into image files (see 'render --help')\n"),
+         QStringLiteral(
+             "  render PROJECT --pages LIST --out FILE [--dpi D | --width W] [--quality Q]\n"
+             "                           paint pages of a project into image files or a PDF (see 'render --help')\n"),
          &TCliProjectCommand::Render, &TCliProjectCommand::RenderUsage},
         {QStringLiteral("collage"),
          QStringLiteral("  collage PHOTOS... --out OUT.zpj [--grid CxR | --mask FILE | --text WORD] [--render OUT]\n"

@@ -7,8 +7,10 @@
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_LayerCollection.h"
+#include "TGR32_PageEncoder.h"
 #include "TGR32_PageExport.h"
 #include "TGR32_PageFormat.h"
+#include "TGR32_PageRange.h"
 #include "TZelAtomicFile.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cmath>
@@ -24,10 +27,6 @@
 #include <vector>
 
 namespace {
-
-const QStringList KImageExtensions = {QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                      QStringLiteral("bmp"),  QStringLiteral("tif"), QStringLiteral("tiff"),
-                                      QStringLiteral("webp"), QStringLiteral("gif")};
 
 QString Color(TColor32 AColor)
 {
@@ -240,11 +239,15 @@ namespace {
 struct TRenderOptions {
     QString In;
     QString Out;
-    QString Page;
+    QString Page;  // --page N|all
+    QString Pages; // --pages LIST
+    bool HasPages = false;
     double Dpi = 0;
     int Width = 0;
     int Quality = 90;
-    QString Format = QStringLiteral("png");
+    int Smoothing = 0;
+    bool Optimize = true;
+    QString Format;
 };
 
 // An option taking a number from AMin to AMax, stored through AStore.
@@ -264,34 +267,117 @@ TCliOption Number(const QString& AName, double AMin, double AMax, std::function<
             }};
 }
 
+// The file types render writes, for messages.
+QString FormatList()
+{
+    return QStringList{QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("bmp"),  QStringLiteral("tga"),
+                       QStringLiteral("tif"), QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("pdf")}
+        .join(QStringLiteral(", "));
+}
+
 QString ParseRender(const QStringList& AArgs, TRenderOptions& AOptions)
 {
     QStringList positional;
     const QString error = TCliOptions().Read(
         AArgs,
         {TCliOption::Text(QStringLiteral("--page"), AOptions.Page),
+         {QStringLiteral("--pages"), true,
+          [&AOptions](const QString& AValue) {
+              AOptions.Pages = AValue;
+              AOptions.HasPages = true;
+              return QString();
+          }},
          TCliOption::Text(QStringLiteral("--out"), AOptions.Out),
          TCliOption::Text(QStringLiteral("--format"), AOptions.Format),
          Number(QStringLiteral("--dpi"), 1, 2400, [&AOptions](double AValue) { AOptions.Dpi = AValue; }),
          Number(QStringLiteral("--width"), 1, TGR32_PageFormat::MaxPixelSize,
                 [&AOptions](double AValue) { AOptions.Width = int(AValue); }),
-         Number(QStringLiteral("--quality"), 1, 100, [&AOptions](double AValue) { AOptions.Quality = int(AValue); })},
+         Number(QStringLiteral("--quality"), 1, 100, [&AOptions](double AValue) { AOptions.Quality = int(AValue); }),
+         Number(QStringLiteral("--smoothing"), 0, 100,
+                [&AOptions](double AValue) { AOptions.Smoothing = int(AValue); }),
+         {QStringLiteral("--optimize"), true,
+          [&AOptions](const QString& AValue) {
+              if (AValue != QLatin1String("on") && AValue != QLatin1String("off"))
+                  return QStringLiteral("--optimize takes on or off, not \"%1\"").arg(AValue);
+              AOptions.Optimize = AValue == QLatin1String("on");
+              return QString();
+          }}},
         positional);
     if (!error.isEmpty())
         return error;
     if (positional.size() != 1)
         return QStringLiteral("render takes one PROJECT file");
     AOptions.In = positional[0];
-    if (AOptions.Page.isEmpty() || AOptions.Out.isEmpty())
-        return QStringLiteral("render needs --page N|all and --out FILE|FOLDER");
+    if ((AOptions.Page.isEmpty() == !AOptions.HasPages) || AOptions.Out.isEmpty())
+        return QStringLiteral("render needs --page N|all or --pages LIST, and --out FILE|FOLDER");
     if (AOptions.Dpi > 0 && AOptions.Width > 0)
         return QStringLiteral("--dpi and --width exclude each other");
-    AOptions.Format = AOptions.Format.toLower();
-    if (!KImageExtensions.contains(AOptions.Format))
-        return QStringLiteral("--format takes one of %1").arg(KImageExtensions.join(QStringLiteral(", ")));
-    if (AOptions.Page != QLatin1String("all") && !KImageExtensions.contains(QFileInfo(AOptions.Out).suffix().toLower()))
-        return QStringLiteral("OUT must name an image file (%1), not \"%2\"")
-            .arg(KImageExtensions.join(QStringLiteral(", ")), AOptions.Out);
+    const bool all = AOptions.Page == QLatin1String("all");
+    TGR32_ExportFormat format = TGR32_ExportFormat::None;
+    if (!AOptions.Format.isEmpty()) {
+        format = TGR32_PageEncoder::FormatOf(QStringLiteral("x.") + AOptions.Format);
+        if (format == TGR32_ExportFormat::None)
+            return QStringLiteral("--format takes one of %1").arg(FormatList());
+        if (all && format == TGR32_ExportFormat::Pdf)
+            return QStringLiteral("a PDF holds the pages in one file: give --pages and --out FILE.pdf");
+    }
+    if (all) {
+        AOptions.Format = format == TGR32_ExportFormat::None ? QStringLiteral("png") : AOptions.Format.toLower();
+        return QString();
+    }
+    const TGR32_ExportFormat named = TGR32_PageEncoder::FormatOf(AOptions.Out);
+    if (format != TGR32_ExportFormat::None && named == TGR32_ExportFormat::None &&
+        QFileInfo(AOptions.Out).suffix().isEmpty())
+        AOptions.Out += QStringLiteral(".") + TGR32_PageEncoder::Extension(format); // "--out book --format pdf"
+    else if (named == TGR32_ExportFormat::None)
+        return QStringLiteral("OUT must name an image or PDF file (%1), not \"%2\"").arg(FormatList(), AOptions.Out);
+    else if (format != TGR32_ExportFormat::None && format != named)
+        return QStringLiteral("--format %1 and the file \"%2\" name different file types")
+            .arg(AOptions.Format, AOptions.Out);
+    return QString();
+}
+
+// The message and exit code of an export that did not complete.
+int ExportFail(const TGR32_PageExport::TResult& AResult)
+{
+    const int number = AResult.Page + 1;
+    switch (AResult.Status) {
+    case TGR32_PageExport::pesNoSize:
+        return TCliIO::Fail(cliBadInput, QStringLiteral("page %1 has no size").arg(number));
+    case TGR32_PageExport::pesTooLarge:
+        return TCliIO::Fail(cliBadInput, QStringLiteral("page %1: %2 x %3 pixels are too many")
+                                             .arg(number)
+                                             .arg(AResult.Size.width())
+                                             .arg(AResult.Size.height()));
+    case TGR32_PageExport::pesFormatLimit:
+        return TCliIO::Fail(cliCannotWrite,
+                            QStringLiteral("cannot write \"%1\": page %2 is %3 x %4 pixels; %5")
+                                .arg(AResult.File, QString::number(number), QString::number(AResult.Size.width()),
+                                     QString::number(AResult.Size.height()), AResult.Error));
+    case TGR32_PageExport::pesPaintFailed:
+        return TCliIO::Fail(
+            cliBadInput,
+            AResult.Error.isEmpty()
+                ? QStringLiteral("page %1 could not be painted").arg(number)
+                : QStringLiteral("page %1 could not be painted: %2").arg(QString::number(number), AResult.Error));
+    case TGR32_PageExport::pesCannotWrite:
+        return TCliIO::Fail(cliCannotWrite, AResult.Error.isEmpty()
+                                                ? QStringLiteral("cannot write \"%1\"").arg(AResult.File)
+                                                : AResult.Error);
+    case TGR32_PageExport::pesCancelled: return TCliIO::Fail(cliCannotWrite, QStringLiteral("the render was stopped"));
+    case TGR32_PageExport::pesDone: break;
+    }
+    return cliDone;
+}
+
+// Why the chosen output name cannot be written, before anything is painted; empty when it can be tried.
+QString CheckOutName(const QString& AOut)
+{
+    const QFileInfo info(AOut);
+    if (info.fileName().size() <= info.suffix().size() + 1)
+        return QStringLiteral("cannot write \"%1\": the file name has no name before its extension").arg(AOut);
+    if (info.isDir())
+        return QStringLiteral("cannot write \"%1\": it is a folder").arg(AOut);
     return QString();
 }
 
@@ -308,9 +394,27 @@ int TCliProjectCommand::Render(const QStringList& AArgs)
     if (!project)
         return TCliIO::Fail(cliBadInput, error);
     TGR32_PageCollection& pages = project->Pages();
+    const int count = pages.ActivePagesCount();
+    const bool all = options.Page == QLatin1String("all");
     QList<int> wanted;
-    if (options.Page == QLatin1String("all")) {
-        for (int i = 0; i < pages.ActivePagesCount(); ++i)
+    if (options.HasPages) {
+        if (!TGR32_PageRange::IsStrict(options.Pages))
+            return TCliIO::Fail(cliBadInput, QStringLiteral("--pages takes page numbers from 1 and ranges such as "
+                                                            "\"1,3,5-7\", not \"%1\"")
+                                                 .arg(options.Pages));
+        wanted = TGR32_PageRange::Parse(options.Pages, count);
+        if (wanted.isEmpty())
+            return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\" has none of the pages \"%2\" (it has %3)")
+                                                 .arg(options.In, options.Pages, QString::number(count)));
+        // Pages that do not exist are left out, as in the editor; the script is told.
+        static const QRegularExpression number(QStringLiteral("\\d+"));
+        bool past = false;
+        for (const QRegularExpressionMatch& m : number.globalMatch(options.Pages))
+            past = past || m.captured().size() > 9 || m.captured().toInt() > count;
+        if (past)
+            TCliIO::Err(QStringLiteral("plimsor-cli: pages past %1 are left out\n").arg(count));
+    } else if (all) {
+        for (int i = 0; i < count; ++i)
             wanted << i;
         if (wanted.isEmpty())
             return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\" has no pages").arg(options.In));
@@ -320,23 +424,21 @@ int TCliProjectCommand::Render(const QStringList& AArgs)
     } else {
         bool ok = false;
         const int n = options.Page.toInt(&ok);
-        if (!ok || n < 1 || n > pages.ActivePagesCount())
-            return TCliIO::Fail(cliBadInput,
-                                QStringLiteral("\"%1\" has no page \"%2\" (it has %3)")
-                                    .arg(options.In, options.Page, QString::number(pages.ActivePagesCount())));
+        if (!ok || n < 1 || n > count)
+            return TCliIO::Fail(cliBadInput, QStringLiteral("\"%1\" has no page \"%2\" (it has %3)")
+                                                 .arg(options.In, options.Page, QString::number(count)));
         wanted << n - 1;
     }
+    if (!all)
+        for (const QString& file : TGR32_PageExport::OutputFiles(options.Out, wanted))
+            if (const QString bad = CheckOutName(file); !bad.isEmpty())
+                return TCliIO::Fail(cliCannotWrite, bad);
     TGR32_ExportOptions exportOptions;
     exportOptions.Dpi = options.Dpi;
     exportOptions.Width = options.Width;
     exportOptions.Save.JPEG.Compress = options.Quality;
-    const auto fileName = [&options](int APage) {
-        return options.Page == QLatin1String("all")
-                   ? QDir(options.Out)
-                         .filePath(
-                             QStringLiteral("page-%1.%2").arg(APage + 1, 3, 10, QLatin1Char('0')).arg(options.Format))
-                   : options.Out;
-    };
+    exportOptions.Save.JPEG.Smooth = options.Smoothing;
+    exportOptions.Save.JPEG.Optimaze = options.Optimize;
     const auto progress = [](int ANumber, int ACount, int, QSize ASize) {
         if (ACount > 1 || qint64(ASize.width()) * ASize.height() > 16'000'000)
             TCliIO::Err(QStringLiteral("page %1 of %2: %3 x %4 pixels…\n")
@@ -348,29 +450,18 @@ int TCliProjectCommand::Render(const QStringList& AArgs)
     };
     QElapsedTimer timer;
     timer.start();
-    const TGR32_PageExport::TResult result = TGR32_PageExport::Export(pages, wanted, fileName, exportOptions, progress);
-    const int number = result.Page + 1;
-    switch (result.Status) {
-    case TGR32_PageExport::pesNoSize:
-        return TCliIO::Fail(cliBadInput, QStringLiteral("page %1 has no size").arg(number));
-    case TGR32_PageExport::pesTooLarge:
-        return TCliIO::Fail(cliBadInput, QStringLiteral("page %1: %2 x %3 pixels are too many")
-                                             .arg(number)
-                                             .arg(result.Size.width())
-                                             .arg(result.Size.height()));
-    case TGR32_PageExport::pesPaintFailed:
-        return TCliIO::Fail(
-            cliBadInput,
-            result.Error.isEmpty()
-                ? QStringLiteral("page %1 could not be painted").arg(number)
-                : QStringLiteral("page %1 could not be painted: %2").arg(QString::number(number), result.Error));
-    case TGR32_PageExport::pesCannotWrite:
-        return TCliIO::Fail(cliCannotWrite, result.Error.isEmpty()
-                                                ? QStringLiteral("cannot write \"%1\"").arg(result.File)
-                                                : result.Error);
-    case TGR32_PageExport::pesCancelled: return TCliIO::Fail(cliCannotWrite, QStringLiteral("the render was stopped"));
-    case TGR32_PageExport::pesDone: break;
+    TGR32_PageExport::TResult result;
+    if (all) {
+        const auto fileName = [&options](int APage) {
+            return QDir(options.Out)
+                .filePath(QStringLiteral("page-%1.%2").arg(APage + 1, 3, 10, QLatin1Char('0')).arg(options.Format));
+        };
+        result = TGR32_PageExport::Export(pages, wanted, fileName, exportOptions, progress);
+    } else {
+        result = TGR32_PageExport::ExportTo(pages, wanted, options.Out, exportOptions, progress);
     }
+    if (result.Status != TGR32_PageExport::pesDone)
+        return ExportFail(result);
     if (wanted.size() > 1)
         TCliIO::Err(QStringLiteral("%1 pages in %2 s\n").arg(wanted.size()).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     return cliDone;
@@ -422,15 +513,22 @@ QString TCliProjectCommand::InfoUsage()
 QString TCliProjectCommand::RenderUsage()
 {
     return QStringLiteral(
-        "Usage: plimsor-cli render PROJECT --page N|all --out FILE|FOLDER [--dpi D | --width W] [--quality Q]\n"
-        "                          [--format EXT]\n\n"
-        "Paints pages for output and writes them by the extension of FILE (png, jpg, bmp, tif, webp, gif).\n"
+        "Usage: plimsor-cli render PROJECT (--pages LIST | --page N|all) --out FILE|FOLDER [--format EXT]\n"
+        "                          [--dpi D | --width W] [--quality Q] [--smoothing S] [--optimize on|off]\n\n"
+        "Paints pages for output at their full size and writes them by the extension of FILE (jpg, png, bmp,\n"
+        "tga, tif, gif, webp) or into one PDF (pdf) with a page per chosen page.\n"
+        "  --pages LIST   page numbers from 1 and ranges, in the order given: \"1,3,5-7\", \"7-5\"; pages past\n"
+        "                 the last are left out. One page writes FILE itself; several write FILE with \"_\" and\n"
+        "                 the page number before the extension (book_1.jpg, book_3.jpg …); a PDF is one FILE\n"
         "  --page N       the N-th page (from 1); 'all': every page into FOLDER as page-001.EXT …\n"
-        "  --dpi D        resolution (default: the page format's own)\n"
+        "  --format EXT   the file type: for --page all (default png), or added to a FILE without extension\n"
+        "  --dpi D        resolution (default: the page format's own); written into JPEG, PNG, BMP and TIFF\n"
         "  --width W      width in pixels; the height keeps the page's proportions\n"
-        "  --quality Q    JPEG quality 1..100 (default 90)\n"
-        "  --format EXT   the file type for --page all (default png)\n"
-        "Pages are painted one after another; progress goes to stderr.\n");
+        "  --quality Q    JPEG quality 1..100, also of a PDF's pictures (default 90)\n"
+        "  --smoothing S  JPEG smoothing 0..100 (default 0)\n"
+        "  --optimize     JPEG optimal Huffman tables, on or off (default on)\n"
+        "Pages are painted one after another; progress goes to stderr. Files are complete or not written.\n"
+        "Exit codes: 0 done, 1 wrong usage, 2 bad project or page list, 3 the output could not be written.\n");
 }
 
 QString TCliProjectCommand::PackUsage()
