@@ -172,6 +172,27 @@ void BM_ViewMoveLayerRepaint(benchmark::State& AState)
 }
 BENCHMARK(BM_ViewMoveLayerRepaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A whole short gesture: press, one move, release and the repaint that follows, which rebuilds the dragged layer at
+// full quality on the window's thread. Its time beside the drag's per-move time shows what the release costs.
+void BM_ViewReleaseRepaint(benchmark::State& AState)
+{
+    TDragView d;
+    QWidget* port = d.View.viewport();
+    SendMouse(port, QEvent::MouseButtonPress, d.Centre, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(port, QEvent::MouseButtonRelease, d.Centre, Qt::LeftButton, Qt::NoButton);
+    Settle(50);
+    int step = 0;
+    for (auto _ : AState) {
+        const QPointF to = d.Centre + QPointF((++step % 2) ? 9 : -9, 0);
+        SendMouse(port, QEvent::MouseButtonPress, d.Centre, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(port, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        SendMouse(port, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        port->repaint();
+        d.Centre = to;
+    }
+}
+BENCHMARK(BM_ViewReleaseRepaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // A 40-page A4 project, four photos a page (the twelve photos again and again, each page its own order).
 QString FortyPageProject()
 {
