@@ -66,15 +66,17 @@ TEST(MarkerTheme, LoadsWhatExistsAndToleratesTheRest)
     EXPECT_FALSE(missing.Load(dir.path() + "/nowhere"));
 }
 
-TEST(MarkerTheme, ShippedMarkerFolderGivesItsStipples)
+TEST(MarkerTheme, ShippedMarkerFolderGivesItsStipplesAndHandles)
 {
     TGR32_MarkerTheme theme;
-    const QString folder = BinDir() + "/Data/Marker";
+    const QString folder = BinDir() + "/Data/Marker/Classic";
     if (!QDir(folder).exists())
         GTEST_SKIP() << "no built data folder at " << folder.toStdString();
     ASSERT_TRUE(theme.Load(folder));
     for (const QString& name : TGR32_MarkerTheme::StippleNames())
         EXPECT_TRUE(theme.HasStipple(name)) << name.toStdString();
+    for (const QString& name : TGR32_MarkerTheme::HandleNames())
+        EXPECT_TRUE(theme.HasHandle(name)) << name.toStdString();
 }
 
 TEST(MarkerTheme, HandlesTakeTheThemePicturesTheirHitBoxesAndTheLockedLook)
