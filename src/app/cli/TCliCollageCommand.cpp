@@ -34,11 +34,11 @@
 namespace {
 
 // Picture files a folder contributes (by extension, any case), in name order.
-const QStringList KPhotoExtensions = {
-    QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"), QStringLiteral("png"),
-    QStringLiteral("bmp"), QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("webp"),
-    QStringLiteral("gif"), QStringLiteral("tga"),  QStringLiteral("heic"), QStringLiteral("heif"),
-    QStringLiteral("avif"), QStringLiteral("jp2"), QStringLiteral("j2k")};
+const QStringList KPhotoExtensions = {QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("jpe"),
+                                      QStringLiteral("png"),  QStringLiteral("bmp"),  QStringLiteral("tif"),
+                                      QStringLiteral("tiff"), QStringLiteral("webp"), QStringLiteral("gif"),
+                                      QStringLiteral("tga"),  QStringLiteral("heic"), QStringLiteral("heif"),
+                                      QStringLiteral("avif"), QStringLiteral("jp2"),  QStringLiteral("j2k")};
 
 // Most photos a collage takes: every cell of the largest layout twice over is more than any page shows.
 constexpr int KMaxPhotos = 10000;
@@ -69,22 +69,6 @@ struct TCollageOptions {
     bool Fit = false;
     bool Landscape = false;
 };
-
-TCliOption Number(const QString& AName, double AMin, double AMax, double& AValue)
-{
-    return {AName, true, [AName, AMin, AMax, &AValue](const QString& AText) {
-                bool ok = false;
-                const double value = AText.toDouble(&ok);
-                if (!ok || !std::isfinite(value) || value < AMin || value > AMax)
-                    return QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"")
-                        .arg(AName)
-                        .arg(AMin)
-                        .arg(AMax)
-                        .arg(AText);
-                AValue = value;
-                return QString();
-            }};
-}
 
 // "#RRGGBB", "#AARRGGBB" or a colour name; false when it is none.
 bool ParseColour(const QString& AText, TColor32& AColor)
@@ -117,8 +101,7 @@ QString SetUpFormat(const TCollageOptions& AOptions, TGR32_PageFormat& AFormat)
     AFormat.SetQuality(300);
     if (!AOptions.Preset.isEmpty()) {
         TManagerPreset presets;
-        const QString file =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/Data/Language/Eng/Preset.son");
+        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/Data/Language/Eng/Preset.son");
         QString error;
         if (!presets.LoadSon(file, &error))
             return QStringLiteral("cannot read the page presets \"%1\": %2").arg(file, error);
@@ -219,13 +202,13 @@ QString ParseArgs(const QStringList& AArgs, TCollageOptions& AOptions)
          TCliOption::Text(QStringLiteral("--font"), AOptions.Font),
          TCliOption::Text(QStringLiteral("--preset"), AOptions.Preset),
          TCliOption::Text(QStringLiteral("--size"), AOptions.Size),
-         Number(QStringLiteral("--dpi"), 10, 1200, AOptions.Dpi),
-         Number(QStringLiteral("--margin"), 0, 40, AOptions.Margin),
-         Number(QStringLiteral("--spacing"), 0, 20, AOptions.Spacing),
+         TCliOption::Number(QStringLiteral("--dpi"), 10, 1200, AOptions.Dpi),
+         TCliOption::Number(QStringLiteral("--margin"), 0, 40, AOptions.Margin),
+         TCliOption::Number(QStringLiteral("--spacing"), 0, 20, AOptions.Spacing),
          TCliOption::Text(QStringLiteral("--border"), AOptions.Border),
          TCliOption::Flag(QStringLiteral("--shadow"), AOptions.Shadow),
-         Number(QStringLiteral("--rotate"), 0, 180, AOptions.Rotate),
-         Number(QStringLiteral("--cell"), 2, 15, AOptions.Cell),
+         TCliOption::Number(QStringLiteral("--rotate"), 0, 180, AOptions.Rotate),
+         TCliOption::Number(QStringLiteral("--cell"), 2, 15, AOptions.Cell),
          TCliOption::Text(QStringLiteral("--seed"), AOptions.Seed),
          TCliOption::Text(QStringLiteral("--background"), AOptions.Background),
          TCliOption::Text(QStringLiteral("--render"), AOptions.Render),
@@ -247,7 +230,8 @@ QString ParseArgs(const QStringList& AArgs, TCollageOptions& AOptions)
         return QStringLiteral("collage needs --out OUT.zpj");
     if (QFileInfo(AOptions.Out).suffix().toLower() != QLatin1String("zpj"))
         return QStringLiteral("--out must name a project file (.zpj), not \"%1\"").arg(AOptions.Out);
-    const int kinds = int(!AOptions.Grid.isEmpty() || !AOptions.Template.isEmpty()) + int(!AOptions.Mask.isEmpty()) + int(AOptions.TextGiven);
+    const int kinds = int(!AOptions.Grid.isEmpty() || !AOptions.Template.isEmpty()) + int(!AOptions.Mask.isEmpty()) +
+                      int(AOptions.TextGiven);
     if (kinds > 1)
         return QStringLiteral("--grid or --template, --mask and --text exclude each other");
     if (AOptions.TextGiven && AOptions.Text.trimmed().isEmpty())
@@ -278,8 +262,7 @@ QString WriteFailure(const QString& AFile, const TGR32_PageExport::TResult& ARes
         return QStringLiteral("%1 x %2 pixels are too many").arg(AResult.Size.width()).arg(AResult.Size.height());
     case TGR32_PageExport::pesPaintFailed:
         return QStringLiteral("the page could not be painted: %1").arg(AResult.Error);
-    default:
-        return AResult.Error.isEmpty() ? QStringLiteral("cannot write \"%1\"").arg(AFile) : AResult.Error;
+    default: return AResult.Error.isEmpty() ? QStringLiteral("cannot write \"%1\"").arg(AFile) : AResult.Error;
     }
 }
 
@@ -299,8 +282,7 @@ int TCliCollageCommand::Run(const QStringList& AArgs)
     // Every check of the settings before any work.
     TGR32_CollageEffect effect;
     TGR32_CollageGridGenerate grid;
-    if (!options.Template.isEmpty() &&
-        !LoadCollageGridTemplate(grid, effect, options.Template))
+    if (!options.Template.isEmpty() && !LoadCollageGridTemplate(grid, effect, options.Template))
         // The template's own values, with its border and shadow; the options given still override them.
         return TCliIO::Fail(cliBadInput, QStringLiteral("the grid template \"%1\" is refused: it is missing, "
                                                         "damaged or not a grid template")
@@ -311,8 +293,8 @@ int TCliCollageCommand::Run(const QStringList& AArgs)
         bool ok = false;
         const int w = width.toInt(&ok);
         if (!ok || w < 0 || w > 10 || (!colour.isEmpty() && !ParseColour(colour, effect.Conture.Color)))
-            return TCliIO::Fail(cliUsage, QStringLiteral("--border takes WIDTH (0 to 10)[:COLOUR], not \"%1\"")
-                                              .arg(options.Border));
+            return TCliIO::Fail(
+                cliUsage, QStringLiteral("--border takes WIDTH (0 to 10)[:COLOUR], not \"%1\"").arg(options.Border));
         effect.Conture.Enable = w > 0;
         effect.SetContureWidth(w);
     }
@@ -395,7 +377,7 @@ int TCliCollageCommand::Run(const QStringList& AArgs)
         QString background = options.Background;
         if (background.isEmpty() && maskKind) {
             const QString rim = TManagerFolder::Global().ResolveResourceName(QStringLiteral("Background/Rim.jpg"),
-                                                                              mffBase | mffAdvance);
+                                                                             mffBase | mffAdvance);
             if (!rim.isEmpty())
                 background = rim;
         }
@@ -413,9 +395,9 @@ int TCliCollageCommand::Run(const QStringList& AArgs)
             page->SetFillType(pftSolid);
             page->SetFillSolidColor(colour);
         } else {
-            return TCliIO::Fail(cliBadInput,
-                                QStringLiteral("--background \"%1\" is neither a colour nor a picture file")
-                                    .arg(background));
+            return TCliIO::Fail(
+                cliBadInput,
+                QStringLiteral("--background \"%1\" is neither a colour nor a picture file").arg(background));
         }
     }
 
@@ -457,8 +439,8 @@ int TCliCollageCommand::Run(const QStringList& AArgs)
             kind = QStringLiteral("text \"%1\"").arg(options.Text);
         } else {
             if (!picture.Load(options.Mask, area))
-                return TCliIO::Fail(cliBadInput,
-                                    QStringLiteral("cannot use the mask \"%1\": %2").arg(options.Mask, picture.Error()));
+                return TCliIO::Fail(
+                    cliBadInput, QStringLiteral("cannot use the mask \"%1\": %2").arg(options.Mask, picture.Error()));
             kind = QStringLiteral("mask \"%1\"").arg(QFileInfo(options.Mask).fileName());
         }
         TCollageMaskOptions maskOptions;
@@ -506,9 +488,7 @@ int TCliCollageCommand::Run(const QStringList& AArgs)
         if (result.Status != TGR32_PageExport::pesDone)
             return TCliIO::Fail(result.Status == TGR32_PageExport::pesCannotWrite ? cliCannotWrite : cliBadInput,
                                 WriteFailure(options.Render, result));
-        TCliIO::Err(QStringLiteral("wrote %1 in %2 s\n")
-                        .arg(options.Render)
-                        .arg(timer.elapsed() / 1000.0, 0, 'f', 2));
+        TCliIO::Err(QStringLiteral("wrote %1 in %2 s\n").arg(options.Render).arg(timer.elapsed() / 1000.0, 0, 'f', 2));
     }
     return unreadable > 0 ? cliBadInput : cliDone;
 }

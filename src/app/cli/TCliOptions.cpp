@@ -3,6 +3,7 @@
 #include "TCliIO.h"
 
 #include <algorithm>
+#include <cmath>
 
 QString TCliOptions::Read(const QStringList& AArgs, const std::vector<TCliOption>& AOptions,
                           QStringList& APositional) const
@@ -39,6 +40,22 @@ TCliOption TCliOption::Size(QSize& ASize, int AMaxSide)
                         .arg(AMaxSide)
                         .arg(AValue);
                 ASize = QSize(w, h);
+                return QString();
+            }};
+}
+
+TCliOption TCliOption::Number(const QString& AName, double AMin, double AMax, std::function<void(double)> AStore)
+{
+    return {AName, true, [AName, AMin, AMax, AStore = std::move(AStore)](const QString& AValue) {
+                bool ok = false;
+                const double value = AValue.toDouble(&ok);
+                if (!ok || !std::isfinite(value) || value < AMin || value > AMax)
+                    return QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"")
+                        .arg(AName)
+                        .arg(AMin)
+                        .arg(AMax)
+                        .arg(AValue);
+                AStore(value);
                 return QString();
             }};
 }

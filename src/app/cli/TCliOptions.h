@@ -32,6 +32,12 @@ struct TCliOption {
     }
     // "--size WIDTHxHEIGHT" with each side from 1 to AMaxSide.
     static TCliOption Size(QSize& ASize, int AMaxSide);
+    // An option taking a finite number from AMin to AMax, handed to AStore (or stored in AValue).
+    static TCliOption Number(const QString& AName, double AMin, double AMax, std::function<void(double)> AStore);
+    static TCliOption Number(const QString& AName, double AMin, double AMax, double& AValue)
+    {
+        return Number(AName, AMin, AMax, [&AValue](double AGiven) { AValue = AGiven; });
+    }
 };
 
 // The option reader every command uses. Arguments are read in order and the first wrong one stops the reading, so

@@ -250,23 +250,6 @@ struct TRenderOptions {
     QString Format;
 };
 
-// An option taking a number from AMin to AMax, stored through AStore.
-TCliOption Number(const QString& AName, double AMin, double AMax, std::function<void(double)> AStore)
-{
-    return {AName, true, [AName, AMin, AMax, AStore](const QString& AValue) {
-                bool ok = false;
-                const double value = AValue.toDouble(&ok);
-                if (!ok || !std::isfinite(value) || value < AMin || value > AMax)
-                    return QStringLiteral("%1 takes a number from %2 to %3, not \"%4\"")
-                        .arg(AName)
-                        .arg(AMin)
-                        .arg(AMax)
-                        .arg(AValue);
-                AStore(value);
-                return QString();
-            }};
-}
-
 // The file types render writes, for messages.
 QString FormatList()
 {
@@ -289,12 +272,13 @@ QString ParseRender(const QStringList& AArgs, TRenderOptions& AOptions)
           }},
          TCliOption::Text(QStringLiteral("--out"), AOptions.Out),
          TCliOption::Text(QStringLiteral("--format"), AOptions.Format),
-         Number(QStringLiteral("--dpi"), 1, 2400, [&AOptions](double AValue) { AOptions.Dpi = AValue; }),
-         Number(QStringLiteral("--width"), 1, TGR32_PageFormat::MaxPixelSize,
-                [&AOptions](double AValue) { AOptions.Width = int(AValue); }),
-         Number(QStringLiteral("--quality"), 1, 100, [&AOptions](double AValue) { AOptions.Quality = int(AValue); }),
-         Number(QStringLiteral("--smoothing"), 0, 100,
-                [&AOptions](double AValue) { AOptions.Smoothing = int(AValue); }),
+         TCliOption::Number(QStringLiteral("--dpi"), 1, 2400, [&AOptions](double AValue) { AOptions.Dpi = AValue; }),
+         TCliOption::Number(QStringLiteral("--width"), 1, TGR32_PageFormat::MaxPixelSize,
+                            [&AOptions](double AValue) { AOptions.Width = int(AValue); }),
+         TCliOption::Number(QStringLiteral("--quality"), 1, 100,
+                            [&AOptions](double AValue) { AOptions.Quality = int(AValue); }),
+         TCliOption::Number(QStringLiteral("--smoothing"), 0, 100,
+                            [&AOptions](double AValue) { AOptions.Smoothing = int(AValue); }),
          {QStringLiteral("--optimize"), true,
           [&AOptions](const QString& AValue) {
               if (AValue != QLatin1String("on") && AValue != QLatin1String("off"))
