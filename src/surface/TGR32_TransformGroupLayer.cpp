@@ -361,34 +361,22 @@ void TGR32_TransformGroupLayer::Paint(QPainter& APainter) const
 
 void TGR32_TransformGroupLayer::SetCropped(bool AValue)
 {
-    if (AValue == FCropped)
-        return;
-    FCropped = AValue;
-    Changed();
+    ChangeSetting(FCropped, AValue);
 }
 
 void TGR32_TransformGroupLayer::SetDragMode(TGR32_TransformGroupLayerDragMode AValue)
 {
-    if (AValue == FDragMode)
-        return;
-    FDragMode = AValue;
-    Changed();
+    ChangeSetting(FDragMode, AValue);
 }
 
 void TGR32_TransformGroupLayer::SetHandles(TGR32_TransformGroupLayerHandles AValue)
 {
-    if (AValue == FHandles)
-        return;
-    FHandles = AValue;
-    Changed();
+    ChangeSetting(FHandles, AValue);
 }
 
 void TGR32_TransformGroupLayer::SetRefreshDrag(bool AValue)
 {
-    if (AValue == FRefreshDrag)
-        return;
-    FRefreshDrag = AValue;
-    Changed();
+    ChangeSetting(FRefreshDrag, AValue);
 }
 
 void TGR32_TransformGroupLayer::LoadSonTags(TZelSonTag* AParent)

@@ -879,10 +879,7 @@ void TGR32_TransformLayer::SetAngle(float AValue)
     if (!std::isfinite(AValue))
         return;
     AValue = WrapAngle(AValue);
-    if (AValue == FAngle)
-        return;
-    FAngle = AValue;
-    Changed();
+    ChangeSetting(FAngle, AValue);
 }
 
 void TGR32_TransformLayer::SetAngleStep(float AValue)
@@ -893,10 +890,7 @@ void TGR32_TransformLayer::SetAngleStep(float AValue)
     AValue = WrapAngle(AValue);
     if (AValue != 0 && AValue < 0.01f)
         AValue = 0.01f;
-    if (AValue == FAngleStep)
-        return;
-    FAngleStep = AValue;
-    Changed();
+    ChangeSetting(FAngleStep, AValue);
 }
 
 void TGR32_TransformLayer::SetAngleNoise(float AValue)
@@ -904,45 +898,36 @@ void TGR32_TransformLayer::SetAngleNoise(float AValue)
     if (!std::isfinite(AValue) || AValue < 0)
         return;
     AValue = WrapAngle(AValue);
-    if (AValue == FAngleNoise)
-        return;
-    FAngleNoise = AValue;
-    Changed();
+    ChangeSetting(FAngleNoise, AValue);
 }
-
-#define ZEL_SET_CHANGED(Field)                                                                                         \
-    if (AValue == Field)                                                                                               \
-        return;                                                                                                        \
-    Field = AValue;                                                                                                    \
-    Changed();
 
 void TGR32_TransformLayer::SetCropped(bool AValue)
 {
-    ZEL_SET_CHANGED(FCropped)
+    ChangeSetting(FCropped, AValue);
 }
 void TGR32_TransformLayer::SetFliped(bool AValue)
 {
-    ZEL_SET_CHANGED(FFliped)
+    ChangeSetting(FFliped, AValue);
 }
 void TGR32_TransformLayer::SetOutOfPage(bool AValue)
 {
-    ZEL_SET_CHANGED(FOutOfPage)
+    ChangeSetting(FOutOfPage, AValue);
 }
 void TGR32_TransformLayer::SetGuideDraw(bool AValue)
 {
-    ZEL_SET_CHANGED(FGuideDraw)
+    ChangeSetting(FGuideDraw, AValue);
 }
 void TGR32_TransformLayer::SetHandles(TGR32_TransformLayerHandles AValue)
 {
-    ZEL_SET_CHANGED(FHandles)
+    ChangeSetting(FHandles, AValue);
 }
 void TGR32_TransformLayer::SetRefreshDrag(bool AValue)
 {
-    ZEL_SET_CHANGED(FRefreshDrag)
+    ChangeSetting(FRefreshDrag, AValue);
 }
 void TGR32_TransformLayer::SetRefreshRotate(bool AValue)
 {
-    ZEL_SET_CHANGED(FRefreshRotate)
+    ChangeSetting(FRefreshRotate, AValue);
 }
 
 void TGR32_TransformLayer::SetGuideLength(float AValue)
@@ -951,7 +936,7 @@ void TGR32_TransformLayer::SetGuideLength(float AValue)
         return;
     // Guides longer than any screen only make the painter's work huge.
     AValue = std::clamp(AValue, 0.0f, 100000.0f);
-    ZEL_SET_CHANGED(FGuideLength)
+    ChangeSetting(FGuideLength, AValue);
 }
 
 void TGR32_TransformLayer::SetRotateOffset(float AValue)
@@ -959,10 +944,8 @@ void TGR32_TransformLayer::SetRotateOffset(float AValue)
     if (!std::isfinite(AValue))
         return;
     AValue = std::clamp(AValue, -10000.0f, 10000.0f);
-    ZEL_SET_CHANGED(FRotateOffset)
+    ChangeSetting(FRotateOffset, AValue);
 }
-
-#undef ZEL_SET_CHANGED
 
 void TGR32_TransformLayer::SetPrimaryDragMode(TGR32_TransformLayerDragMode AValue)
 {

@@ -40,10 +40,7 @@ void TGR32_TransformShape::SetLayer(TGR32_ShapeLayer* AValue)
 
 void TGR32_TransformShape::SetHandles(TGR32_TransformShapeHandles AValue)
 {
-    if (AValue == FHandles)
-        return;
-    FHandles = AValue;
-    Changed();
+    ChangeSetting(FHandles, AValue);
 }
 
 bool TGR32_TransformShape::Frame(double& AMinX, double& AMinY, double& AW, double& AH) const

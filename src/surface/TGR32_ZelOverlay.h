@@ -69,6 +69,15 @@ protected:
     virtual void SaveSonTagsUnknown(TZelSonTag* AParent) const { (void)AParent; }
     // Asks the owner to repaint.
     void Changed() const;
+    // The settings' setters: store AValue and ask for a repaint, only when it differs.
+    template <class T>
+    void ChangeSetting(T& AField, const T& AValue)
+    {
+        if (AField == AValue)
+            return;
+        AField = AValue;
+        Changed();
+    }
 
 private:
     TGR32_ZelSurface& FSurface;
