@@ -1,26 +1,174 @@
 #pragma once
 
+#include "TManagerProject.h"
+#include "TWExportRun.h"
+
 #include <QMainWindow>
+#include <QTimer>
 
+#include <functional>
+
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QToolBar;
+class TGR32_CoreProject;
 class TGR32_ZelProjectView;
+class TWProgress;
+class TZelCommandTable;
 
-// The editor's main window. It owns the project view (its central area); menus, tool strips and panels follow.
+enum TProjectType { ptNormal, ptBook };
+enum TSaveDialogType {
+    sdtProject,
+    sdtAsImage,
+    sdtAsJPEGImage,
+    sdtAsPDF,
+    sdtAsWallpaper,
+    sdtAsProject,
+    sdtAsLayout,
+    sdtAsTemplate,
+    sdtAsBookTemplate
+};
+
+// The editor's main window: the project view in the middle, the page previews on the right, the gallery's place on
+// the left, the zoom bar and the status bar; the start panel instead of them while no project is open. It runs the
+// project's lifecycle: new, open, save, save as, save as template, recent projects, close.
+//
+// Loads and saves run on worker threads under the progress window; meanwhile IsBusy() is true and every project
+// command (and theme change) is refused. The project view replaces its project object on a successful load or a
+// new project: nothing here keeps a pointer to it.
 class TWPlimsorMain : public QMainWindow
 {
     Q_OBJECT
 public:
+    // What asks the user besides message boxes (TZelMessageBox); the system's dialogs unless replaced (tests).
+    struct TUi {
+        // The open dialog: the chosen ".zpj" or ".ztm", or empty for Cancel.
+        std::function<QString(QWidget* AParent, const QString& AFolder)> ChooseProjectToOpen;
+        // The save dialog with the suggested full name: the chosen file, or empty for Cancel.
+        std::function<QString(QWidget* AParent, const QString& ASuggested)> ChooseProjectToSave;
+        // The template's name (no folder, no extension), or empty for Cancel.
+        std::function<QString(QWidget* AParent)> ChooseTemplateName;
+        // The export commands' dialogs.
+        TWExportRun::TUi Export;
+    };
+
     explicit TWPlimsorMain(QWidget* AParent = nullptr);
     ~TWPlimsorMain() override;
 
     TGR32_ZelProjectView& ProjectView() const { return *FProjectView; }
+    TGR32_CoreProject& Project() const;
+    TZelCommandTable& Commands() const { return *FCommands; }
+    QMenu* FileMenu() const { return FFileMenu; }
+    // The menu of the program's settings, filled by whoever builds them; hidden while empty.
+    QMenu* OptionsMenu() const { return FOptionsMenu; }
+    QMenu* RecentMenu() const { return FRecentMenu; }
+    TManagerProject& RecentProjects() { return FRecent; }
+    void SetUi(TUi AUi) { FUi = std::move(AUi); }
 
-    // Reads the marker theme ("Marker/Classic") and the cursor theme ("Cursor/Standart") of the installation's data
-    // folder and gives them to the project view. Missing themes leave simple drawn handles and system cursors.
+    // A load, save or other long work runs.
+    bool IsBusy() const;
+    // Re-applies the language texts and refreshes everything (after a language, skin, marker or settings change).
+    void DoInitialization();
+    // A new project of one blank page of the remembered page format (a photo book's from the book formats).
+    void DoCreateProject(TProjectType AProjectType);
+    // Opens AName, or asks for a file when empty. False when nothing was opened (cancelled, failed, refused).
+    // Opening the project that is open and saved does nothing (and is a success).
+    bool DoOpenProject(const QString& AName = QString());
+    // False when the user cancelled or saving failed.
+    bool DoSaveProject(TSaveDialogType ATypes);
+    // Asks to save a changed project, then empties the window back to the start panel. False when cancelled.
+    bool DoCloseProject();
+    // The save question for a changed project: true to go on (saved, or the user said No), false for Cancel or a
+    // failed save. Nothing is asked for a saved project.
+    bool QuerySave();
+
+    // Brings title, recent lists, start panel, panels, menus and status bar up to date.
+    void DoRefreshProject();
+    void DoRefreshStatus();
+    void DoRefreshAllPagesPreview();
+
+    // The zoom box's entries ("300%" … "25%"; index 4, "100%", fits the page in the window) and its current index
+    // (-1 when the zoom is none of them).
+    static const QList<double>& ZoomFactors();
+    int ZoomIndex() const { return FZoomIndex; }
+    void SetZoomIndex(int AIndex);
+    void ZoomStep(int ADirection); // +1 towards 300%, -1 towards 25%
+    void ZoomFit();
+
+    // A recent entry as the menu shows it: paths longer than 40 characters as their first 20, "..." and the last 20.
+    static QString RecentDisplayName(const QString& APath);
+    // The first free "Новый проект", "Новый проект2", "Новый проект3" … (".zpj") in AFolder.
+    static QString SuggestedProjectName(const QString& AFolder);
+    // The folder of new projects: Documents/Plimsor (made on demand), or Documents when it cannot be made.
+    static QString DefaultProjectFolder();
+    // The user's template folder, "TemplatesEx/User" in the user's data folder (made on demand).
+    static QString UserTemplateFolder();
+
+    // Kept for the start-up code: reads the marker and cursor themes of the data folder.
     void InitThemes();
-    // Opens a project file and shows its first page fitted to the window; a failure is reported in a message box
-    // (unless AQuiet) and leaves an empty project.
+    // Opens a project from the command line (DoOpenProject).
     bool OpenProject(const QString& AFileName, bool AQuiet = false);
 
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void closeEvent(QCloseEvent* AEvent) override;
+    void dragEnterEvent(QDragEnterEvent* AEvent) override;
+    void dropEvent(QDropEvent* AEvent) override;
+    void resizeEvent(QResizeEvent* AEvent) override;
+
 private:
+    void BuildMenus();
+    void BuildStartPanel();
+    void BuildPanels();
+    void BuildZoomBar();
+    void BuildStatusBar();
+    void HookProject();
+    void EnsureLanguage();
+    void TranslateTexts();
+    void LoadRecent();
+    void AddRecent(const QString& APath);
+    void ReportMissingFiles();
+    bool SaveProjectTo(const QString& AFileName);
+    bool SaveAsTemplate();
+    void ApplyZoomIndex();
+    double FitZoom() const;
+    void ZoomFromView();
+    void ShowWorkArea(bool AProject);
+    // Runs AWork with the progress window showing ATitle and ADetail and IsBusy() true.
+    template <typename F>
+    auto Busy(const QString& ATitle, const QString& ADetail, F AWork);
+
     TGR32_ZelProjectView* FProjectView = nullptr;
+    TZelCommandTable* FCommands = nullptr;
+    QStackedWidget* FStack = nullptr;
+    QWidget* FStartPanel = nullptr;
+    QList<QPushButton*> FStartRecent;
+    QLabel* FStartRecentTitle = nullptr;
+    QDockWidget* FPagesDock = nullptr;
+    QListWidget* FPagesList = nullptr;
+    QDockWidget* FGalleryDock = nullptr;
+    QToolBar* FZoomBar = nullptr;
+    QComboBox* FZoomBox = nullptr;
+    QList<QLabel*> FStatus;
+    QMenu* FFileMenu = nullptr;
+    QMenu* FRecentMenu = nullptr;
+    QMenu* FOptionsMenu = nullptr;
+    TWProgress* FProgress = nullptr;
+    TManagerProject FRecent;
+    QString FRecentFile;
+    QString FSaveFolder;
+    TUi FUi;
+    int FBusy = 0;
+    int FZoomIndex = 4;
+    bool FZoomByBox = false;
+    bool FLoadingInProgress = false;
+    QTimer FStatusTimer;
+    QTimer FPreviewTimer;
+    QTimer FZoomResizeTimer;
+    int FPreviewsShown = -1;
 };

@@ -1,12 +1,15 @@
 #include "TGR32_ZelProjectView.h"
 
 #include "TGR32_CorePage.h"
+#include "TGR32_History.h"
+#include "TGR32_HistoryPause.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_MarkerTheme.h"
 #include "TGR32_PageCollection.h"
 #include "TGR32_ZelSurface.h"
 #include "TBitmap32.h"
 #include "TZelCursorTheme.h"
+#include "TZelSonTag.h"
 #include "ZelValues.h"
 
 #include <QApplication>
@@ -87,7 +90,7 @@ TGR32_ZelProjectView::TGR32_ZelProjectView(QWidget* AParent) : QAbstractScrollAr
     FRebuildTimer.setSingleShot(true);
     FRebuildTimer.setInterval(200);
     connect(&FRebuildTimer, &QTimer::timeout, this, [this] {
-        if (IsLoading())
+        if (IsBusy())
             return;
         // Rebuilding the page's layers under a running gesture would pull the layer out from under the frame: the
         // rebuild waits for the gesture's end.
@@ -101,7 +104,7 @@ TGR32_ZelProjectView::TGR32_ZelProjectView(QWidget* AParent) : QAbstractScrollAr
     FPreviewTimer.setSingleShot(true);
     FPreviewTimer.setInterval(500);
     connect(&FPreviewTimer, &QTimer::timeout, this, [this] {
-        if (!IsLoading() && FProject->PreviewRenderTimerActive())
+        if (!IsBusy() && FProject->PreviewRenderTimerActive())
             FProject->PreviewRenderTimerFired();
     });
     FLoadingTimer.setInterval(100);
@@ -117,6 +120,7 @@ TGR32_ZelProjectView::~TGR32_ZelProjectView()
         FLoadThread->disconnect(this);
         FLoadThread->wait();
         delete FLoadThread;
+        FLoading.reset();
     }
     FRebuildTimer.stop();
     FPreviewTimer.stop();
@@ -184,7 +188,7 @@ double TGR32_ZelProjectView::MaxZoomNow() const
 
 void TGR32_ZelProjectView::SetZoomFit()
 {
-    if (IsLoading())
+    if (IsBusy())
         return;
     FZoomFit = true;
     FProject->BeginUpdate();
@@ -196,7 +200,7 @@ void TGR32_ZelProjectView::SetZoomFit()
 
 void TGR32_ZelProjectView::SetZoom(double AZoom, QPointF AAnchor)
 {
-    if (!std::isfinite(AZoom) || IsLoading())
+    if (!std::isfinite(AZoom) || IsBusy())
         return;
     const double zoom = std::clamp(AZoom, MinZoom, MaxZoomNow());
     const QSize canvas = CanvasSize();
@@ -289,7 +293,7 @@ void TGR32_ZelProjectView::PlaceScrolled()
 
 void TGR32_ZelProjectView::scrollContentsBy(int, int)
 {
-    if (FPlacing || FZoomFit || IsLoading())
+    if (FPlacing || FZoomFit || IsBusy())
         return;
     FProject->BeginUpdate();
     PlaceScrolled();
@@ -299,7 +303,7 @@ void TGR32_ZelProjectView::scrollContentsBy(int, int)
 void TGR32_ZelProjectView::resizeEvent(QResizeEvent* AEvent)
 {
     QAbstractScrollArea::resizeEvent(AEvent);
-    if (IsLoading())
+    if (IsBusy())
         return; // placed when the load ends
     if (FZoomFit) {
         // The project refits at once and skips rendering until the rebuild after the last resize step.
@@ -355,8 +359,10 @@ void TGR32_ZelProjectView::paintEvent(QPaintEvent*)
         }
         return;
     }
-    // Renders the back buffer when something changed since the last render (nothing while a resize is pending).
-    FProject->Paint();
+    // Renders the back buffer when something changed since the last render (nothing while a resize is pending). While
+    // the project is held by a worker the buffer is shown as it was.
+    if (!FHold)
+        FProject->Paint();
     QPainter painter(viewport());
     const QImage& buffer = FProject->Buffer().Image();
     const QSize canvas = CanvasSize();
@@ -364,6 +370,8 @@ void TGR32_ZelProjectView::paintEvent(QPaintEvent*)
         painter.fillRect(QRect(QPoint(), canvas), palette().window());
     if (!buffer.isNull())
         painter.drawImage(QPoint(0, 0), buffer);
+    if (FHold)
+        return;
     FSurface->Paint(painter);
     StartPreviewTimerIfWanted();
 }
@@ -392,7 +400,7 @@ void TGR32_ZelProjectView::UpdateCursor()
 
 void TGR32_ZelProjectView::mousePressEvent(QMouseEvent* AEvent)
 {
-    if (IsLoading()) {
+    if (IsBusy()) {
         AEvent->accept();
         return;
     }
@@ -406,7 +414,7 @@ void TGR32_ZelProjectView::mousePressEvent(QMouseEvent* AEvent)
 
 void TGR32_ZelProjectView::mouseDoubleClickEvent(QMouseEvent* AEvent)
 {
-    if (IsLoading()) {
+    if (IsBusy()) {
         AEvent->accept();
         return;
     }
@@ -419,7 +427,7 @@ void TGR32_ZelProjectView::mouseDoubleClickEvent(QMouseEvent* AEvent)
 
 void TGR32_ZelProjectView::mouseMoveEvent(QMouseEvent* AEvent)
 {
-    if (IsLoading()) {
+    if (IsBusy()) {
         AEvent->accept();
         return;
     }
@@ -435,7 +443,7 @@ void TGR32_ZelProjectView::mouseMoveEvent(QMouseEvent* AEvent)
 
 void TGR32_ZelProjectView::mouseReleaseEvent(QMouseEvent* AEvent)
 {
-    if (IsLoading()) {
+    if (IsBusy()) {
         AEvent->accept();
         return;
     }
@@ -447,7 +455,7 @@ void TGR32_ZelProjectView::mouseReleaseEvent(QMouseEvent* AEvent)
 
 void TGR32_ZelProjectView::wheelEvent(QWheelEvent* AEvent)
 {
-    if (IsLoading()) {
+    if (IsBusy()) {
         AEvent->accept();
         return;
     }
@@ -466,7 +474,7 @@ void TGR32_ZelProjectView::wheelEvent(QWheelEvent* AEvent)
 
 void TGR32_ZelProjectView::keyPressEvent(QKeyEvent* AEvent)
 {
-    if (IsLoading()) {
+    if (IsBusy()) {
         AEvent->accept();
         return;
     }
@@ -498,7 +506,7 @@ void TGR32_ZelProjectView::keyPressEvent(QKeyEvent* AEvent)
 
 void TGR32_ZelProjectView::keyReleaseEvent(QKeyEvent* AEvent)
 {
-    if (IsLoading()) {
+    if (IsBusy()) {
         AEvent->accept();
         return;
     }
@@ -588,7 +596,7 @@ void TGR32_ZelProjectView::Render()
 
 void TGR32_ZelProjectView::RequestRepaint()
 {
-    if (QThread::currentThread() == thread() && !IsLoading())
+    if (QThread::currentThread() == thread() && !IsBusy())
         Render();
     else if (QThread::currentThread() == thread())
         viewport()->update();
@@ -596,32 +604,58 @@ void TGR32_ZelProjectView::RequestRepaint()
         QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
-void TGR32_ZelProjectView::OpenProjectAsync(const QString& AFileName)
+std::unique_ptr<TGR32_CoreProject> TGR32_ZelProjectView::MakeProjectLike(const TGR32_CoreProject& AModel) const
 {
-    if (IsLoading())
+    // A project made on the window's thread (its owner thread), without a host until it is shown, with the settings
+    // the window and the environment file gave the one shown now.
+    auto project = std::make_unique<TGR32_CoreProject>(nullptr);
+    project->SetCompanyName(AModel.CompanyName());
+    project->SetProgramName(AModel.ProgramName());
+    project->prefixTempFolder = AModel.prefixTempFolder;
+    project->CanClearTemp = AModel.CanClearTemp;
+    project->IsRenderPagesPreviewRestricted = AModel.IsRenderPagesPreviewRestricted;
+    project->RenderPagesInTread = AModel.RenderPagesInTread;
+    project->SelectPictureOnly = AModel.SelectPictureOnly;
+    project->CanMultiply = AModel.CanMultiply;
+    project->ProgressVisible = AModel.ProgressVisible;
+    project->OnPreviewRenderTimerCallback = AModel.OnPreviewRenderTimerCallback;
+    project->SetColor(AModel.Color());
+    project->SetFrameColor(AModel.FrameColor());
+    project->SetPreviewWidth(AModel.PreviewWidth());
+    project->SetPreviewHeight(AModel.PreviewHeight());
+    project->SetMinSize(AModel.MinSize());
+    {
+        TGR32_HistoryPause pause(&project->History());
+        if (!AModel.Background().Empty())
+            project->Background().Assign(AModel.Background());
+    }
+    // The editor settings (quality, resamplers, history depth); the overlays' sections follow with the surface.
+    TZelSonTag env(QStringLiteral("Env"), QString());
+    AModel.SaveEnvSonTags(&env);
+    project->LoadEnvSonTags(&env);
+    project->History().SetEnable(AModel.History().Enable());
+    return project;
+}
+
+void TGR32_ZelProjectView::OpenProjectAsync(const QString& AFileName, bool ANewPath)
+{
+    if (IsBusy())
         return;
     CancelGesture();
     FRebuildTimer.stop();
     FPreviewTimer.stop();
-    // The old project goes here, on the window's thread, so that the surface lets go of its layers before the
-    // loading thread takes the project over.
-    FProject->Clear(true);
-    FSurface->SyncSelection();
-    // Without a host the project neither asks the window to repaint nor runs its events from the loading thread.
-    FProject->SetHost(nullptr);
-    FProject->SetCanvasSize(CanvasSize());
+    // The file is read into a fresh project while the one shown stays as it is: a file that fails to load leaves
+    // the previous project usable, and only a complete load replaces it (SwapProject).
+    FLoading = MakeProjectLike(*FProject);
+    FLoading->SetCanvasSize(CanvasSize());
     auto ok = std::make_shared<bool>(false);
-    FLoadThread = QThread::create([project = FProject.get(), AFileName, ok] {
-        // A resize just before the load left the project waiting for its rebuild (it paints nothing meanwhile); the
-        // rebuild timer is stopped for the load, so the rebuild is done here, before the first page is built.
-        if (project->RebuildTimerActive())
-            project->RebuildTimerFired();
+    FLoadThread = QThread::create([project = FLoading.get(), AFileName, ANewPath, ok] {
         // Reading pages changes their format one by one, and each change asks the project to render at once: with
         // rendering off the load renders nothing (and fires no change notification, which belongs to the window's
         // thread); the window renders once when the load ends.
         const bool rendered = project->RenderedEnable();
         project->SetRenderedEnable(false);
-        *ok = project->Load(AFileName);
+        *ok = project->Load(AFileName, ANewPath);
         project->SetRenderedEnable(rendered);
         if (!*ok || !project->ActivePage())
             return;
@@ -642,27 +676,72 @@ void TGR32_ZelProjectView::OpenProjectAsync(const QString& AFileName)
     FLoadThread->start();
 }
 
+void TGR32_ZelProjectView::SwapProject(std::unique_ptr<TGR32_CoreProject> AProject)
+{
+    // The overlays' settings go over to the new surface through the environment tags.
+    TZelSonTag env(QStringLiteral("Env"), QString());
+    FProject->SaveEnvSonTags(&env);
+    // The surface watches its project: the old one goes first, then the project it watched.
+    FSurface.reset();
+    FProject->SetHost(nullptr);
+    FProject = std::move(AProject);
+    FSurface = std::make_unique<TGR32_ZelSurface>(*FProject);
+    FSurface->OnRepaint = [this] { RequestRepaint(); };
+    FProject->LoadEnvSonTags(&env);
+    if (FMarkerTheme)
+        FSurface->SetMarkerTheme(FMarkerTheme);
+}
+
 void TGR32_ZelProjectView::FinishOpen(bool AOk)
 {
     FLoadThread->wait();
     delete FLoadThread;
     FLoadThread = nullptr;
     FLoadingTimer.stop();
+    std::unique_ptr<TGR32_CoreProject> loaded = std::move(FLoading);
+    const QString error = AOk ? QString() : loaded->LastError();
+    if (AOk) {
+        SwapProject(std::move(loaded));
+        FProject->SetHost(this);
+        FZoomFit = true;
+    } else {
+        // The failed project (empty already) goes; the one shown before is shown again as it was.
+        loaded.reset();
+    }
+    ApplyMarker();
+    FSurface->SyncSelection();
+    FProject->BeginUpdate();
+    UpdateViewport();
+    FProject->EndUpdate(true);
+    if (!AOk)
+        StartRebuildTimer();
+    viewport()->update();
+    emit ZoomChanged();
+    if (AOk)
+        emit ProjectReplaced();
+    emit ProjectOpened(AOk, error);
+}
+
+void TGR32_ZelProjectView::NewProject()
+{
+    if (IsBusy())
+        return;
+    CancelGesture();
+    FRebuildTimer.stop();
+    FPreviewTimer.stop();
+    SwapProject(MakeProjectLike(*FProject));
     FProject->SetHost(this);
     ApplyMarker();
     FSurface->SyncSelection();
     FZoomFit = true;
-    FProject->BeginUpdate();
-    UpdateViewport();
-    FProject->EndUpdate(true);
     viewport()->update();
     emit ZoomChanged();
-    emit ProjectOpened(AOk, AOk ? QString() : FProject->LastError());
+    emit ProjectReplaced();
 }
 
-bool TGR32_ZelProjectView::OpenProject(const QString& AFileName, QString* AError)
+bool TGR32_ZelProjectView::OpenProject(const QString& AFileName, QString* AError, bool ANewPath)
 {
-    if (IsLoading())
+    if (IsBusy())
         return false;
     bool result = false;
     QEventLoop loop;
@@ -673,9 +752,41 @@ bool TGR32_ZelProjectView::OpenProject(const QString& AFileName, QString* AError
                 *AError = AError_;
             loop.quit();
         });
-    OpenProjectAsync(AFileName);
+    OpenProjectAsync(AFileName, ANewPath);
     if (IsLoading())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     disconnect(done);
+    return result;
+}
+
+bool TGR32_ZelProjectView::RunOnProject(const std::function<bool(TGR32_CoreProject&)>& AWork)
+{
+    if (IsBusy())
+        return false;
+    CancelGesture();
+    const bool rebuild = FRebuildTimer.isActive();
+    FRebuildTimer.stop();
+    FPreviewTimer.stop();
+    FHold = true;
+    // Without a host the project asks the window for nothing from the worker.
+    FProject->SetCanvasSize(CanvasSize());
+    FProject->SetHost(nullptr);
+    bool result = false;
+    QEventLoop loop;
+    QThread* worker = QThread::create([this, &AWork, &result] { result = AWork(*FProject); });
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    FProject->SetHost(this);
+    FHold = false;
+    // Change keys the work raised wait in the project's queue: an empty update delivers them here.
+    FProject->BeginUpdate();
+    UpdateViewport();
+    FProject->EndUpdate(true);
+    if (rebuild)
+        StartRebuildTimer();
+    viewport()->update();
     return result;
 }

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class TGR32_CoreProject;
@@ -68,16 +69,34 @@ public:
 
     // Opens a project file on a worker thread while the window keeps running (the view shows that it is loading and
     // takes no input meanwhile); ProjectOpened tells the end, after which the first page is shown fitted to the
-    // window. A failure leaves an empty project. Ignored while a load runs.
-    void OpenProjectAsync(const QString& AFileName);
+    // window. The file is read into a new project object that replaces the shown one only when the load succeeded
+    // (ProjectReplaced comes first then): a failure leaves the previous project as it was. Ignored while a load runs.
+    //
+    // So Project() is another object after a successful load or NewProject: hold no reference across them.
+    // ANewPath false: the file does not become the project's path (a template read as a new project).
+    void OpenProjectAsync(const QString& AFileName, bool ANewPath = true);
     // The same, returning when the project is open (the window's events run meanwhile). False with the reason
     // when it fails.
-    bool OpenProject(const QString& AFileName, QString* AError = nullptr);
+    bool OpenProject(const QString& AFileName, QString* AError = nullptr, bool ANewPath = true);
     bool IsLoading() const { return FLoadThread != nullptr; }
+    // Loading, or the project held by RunOnProject: the view takes no input and leaves the project alone.
+    bool IsBusy() const { return FLoadThread != nullptr || FHold; }
+    // Runs AWork (a save) on a worker thread and returns its result when it ends; the window's events run
+    // meanwhile (user input excluded) and the view shows the page as it was without touching the project. False
+    // without running when the view is busy.
+    bool RunOnProject(const std::function<bool(TGR32_CoreProject&)>& AWork);
+    // Does a rebuild that waits for the end of a resize or zoom now, so that the next paint shows the page (after
+    // the window rearranged its panels round the view).
+    void RebuildNow() { FlushRebuild(); }
+    // Replaces the project by an empty one with the same settings (the previous project, its history and its
+    // temporary folder go).
+    void NewProject();
 
 signals:
     void ZoomChanged();
     void ProjectOpened(bool AOk, const QString& AError);
+    // Project() is a new object (after a successful load or NewProject): whoever hooked the old one hooks it again.
+    void ProjectReplaced();
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
@@ -105,6 +124,9 @@ private:
     void StartPreviewTimerIfWanted();
     void PlaceScrolled();
     void FinishOpen(bool AOk);
+    std::unique_ptr<TGR32_CoreProject> MakeProjectLike(const TGR32_CoreProject& AModel) const;
+    // Shows AProject instead of the current one, with a new surface that keeps the overlays' settings and themes.
+    void SwapProject(std::unique_ptr<TGR32_CoreProject> AProject);
     // Renders the back buffer anew at the next paint, and repaints: after the surface used an event.
     void Render();
     // Repaint requests may come from the loading thread (the surface follows the project while it is cleared).
@@ -122,6 +144,10 @@ private:
     bool FPlacing = false;
     // The thread loading a project; while it runs the window's thread leaves the project alone.
     QThread* FLoadThread = nullptr;
+    // The project the loading thread reads into; it replaces FProject when the load succeeds.
+    std::unique_ptr<TGR32_CoreProject> FLoading;
+    // Set while RunOnProject's worker has the project.
+    bool FHold = false;
     QTimer FLoadingTimer;
     int FLoadingPhase = 0;
 };
