@@ -375,6 +375,9 @@ void TWPlimsorMain::HookProject()
     project.SetCompanyName(QStringLiteral("Vorlane"));
     project.SetProgramName(QStringLiteral("Plimsor"));
     project.ProgressVisible = [this] { return FProgress->isVisible(); };
+    // The page previews of the page list, rendered by the project a page at a time between its renders.
+    project.SetPreviewWidth(128);
+    project.SetPreviewHeight(96);
     project.SetOnRefresh([this](TGR32_RebuildEvent*) {
         if (!IsBusy())
             QTimer::singleShot(0, this, [this] {
@@ -686,7 +689,9 @@ bool TWPlimsorMain::DoOpenProject(const QString& AName)
 {
     if (IsBusy())
         return false;
-    QString name = AName;
+    // A name from the command line may be relative to the folder the program started in: the project's path (title,
+    // recent list, later saves) is the full one.
+    QString name = AName.isEmpty() ? AName : QFileInfo(AName).absoluteFilePath();
     if (!name.isEmpty() && !QFileInfo(name).isFile()) {
         TZelMessageBox::Show(this, Msg("LANG_PROJECT_LOAD_BAD"), TZelMessageBox::mbIconWarning, Msg("LANG_WARNING"));
         return false;
