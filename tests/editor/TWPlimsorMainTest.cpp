@@ -2,6 +2,9 @@
 // change, save, close, reopen), the title, status bar, recent lists and the save question.
 #include "TWPlimsorMain.h"
 
+#include "TestSupport.h"
+// (TestSupport first: the samples use its folders)
+#include "../document/ProjectSamples.h"
 #include "TBitmap32.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
@@ -22,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -468,6 +472,58 @@ TEST_F(MainWindow, TheEnglishLanguageDocumentTranslatesMenusAndStartPanel)
               QStringLiteral("New collage"));
     EXPECT_FALSE(Window->OptionsMenu()->menuAction()->isVisible()) << "empty, so hidden";
     lang.Clear();
+}
+
+// Pictures the project names but nobody has any more are listed once, after the load, with the warning's caption;
+// the project opens all the same.
+TEST_F(MainWindow, MissingPicturesAreReportedOnceAfterTheLoad)
+{
+    const QString file = Files.filePath(QStringLiteral("lost.zpj"));
+    const QString gone = Files.filePath(QStringLiteral("gone/holiday.png"));
+    {
+        TGR32_CoreProject project;
+        project.prefixTempFolder = QStringLiteral("-test");
+        TGR32_CorePage* page = ProjectSamples::AddPage(project, QStringLiteral("Page"), 400, 300, 0xFFFFFFFF);
+        ProjectSamples::AddPhoto(page, gone, {50, 50, 250, 200});
+        ASSERT_TRUE(project.Save(file));
+    }
+    TGR32_Bitmap::ClearMissingFiles();
+    ASSERT_TRUE(Window->DoOpenProject(file));
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_TRUE(Messages[0].Text.startsWith(QStringLiteral("Файлы не найдены:\n"))) << Messages[0].Text.toStdString();
+    // One line per missing file after the first (the picture is known by the name it was stored under).
+    EXPECT_GE(Messages[0].Text.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(Messages[0].Text.contains(QStringLiteral(".png")));
+    EXPECT_EQ(Messages[0].Caption, QStringLiteral("Внимание"));
+    EXPECT_EQ(Project().Path(), file);
+    // Refreshing and repainting report nothing more.
+    Window->DoRefreshProject();
+    QTest::qWait(300);
+    EXPECT_EQ(Messages.size(), 1u);
+}
+
+// A project file dropped on the window is opened; other files are not taken.
+TEST_F(MainWindow, ADroppedProjectFileIsOpened)
+{
+    const QString file = Copy("collage.zpj");
+    const auto drop = [&](const QString& AFile) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(AFile)});
+        QDragEnterEvent enter(QPoint(500, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Window.get(), &enter);
+        const bool accepted = enter.isAccepted();
+        if (accepted) {
+            QDropEvent dropped(QPointF(500, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(Window.get(), &dropped);
+        }
+        return accepted;
+    };
+    const QString picture = Files.filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(WriteAll(picture, "not a project"));
+    EXPECT_FALSE(drop(picture));
+    ASSERT_TRUE(drop(file));
+    QTRY_COMPARE_WITH_TIMEOUT(Project().Path(), file, 10000);
+    EXPECT_FALSE(StartPanelShown());
 }
 
 } // namespace
