@@ -187,6 +187,10 @@ TWPlimsorMain::~TWPlimsorMain()
 {
     FStatusTimer.stop();
     FPreviewTimer.stop();
+    // The project (in the view, destroyed after this) must not call back into the window while it goes.
+    TGR32_CoreProject& project = Project();
+    project.SetOnRefresh(nullptr);
+    project.ProgressVisible = nullptr;
 }
 
 TGR32_CoreProject& TWPlimsorMain::Project() const
