@@ -526,4 +526,56 @@ TEST_F(MainWindow, ADroppedProjectFileIsOpened)
     EXPECT_FALSE(StartPanelShown());
 }
 
+// Loads and saves run while the window keeps running: the progress window names the work and the file, and every
+// project command is refused until the work ends.
+TEST_F(MainWindow, LoadAndSaveShowTheProgressWindowAndRefuseCommandsMeanwhile)
+{
+    struct TSeen {
+        bool Busy = false;
+        bool SaveRan = true;
+        bool OpenRan = true;
+        bool SaveEnabled = true;
+        QString Title, Detail;
+    };
+    const auto look = [this](TSeen& ASeen) {
+        // Runs inside the work's own event loop.
+        QTimer::singleShot(0, Window.get(), [this, &ASeen] {
+            ASeen.Busy = Window->IsBusy();
+            ASeen.SaveRan = Run("MainMenuFileSave");
+            ASeen.OpenRan = Window->DoOpenProject(Fixture("collage.zpj"));
+            ASeen.SaveEnabled = Window->Commands().Action(QStringLiteral("MainMenuFileSave"))->isEnabled();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("WProgress") && top->isVisible()) {
+                    ASeen.Title = top->findChild<QLabel*>(QStringLiteral("LabelProgressTitle"))->text();
+                    ASeen.Detail = top->findChild<QLabel*>(QStringLiteral("LabelProgressDetail"))->text();
+                }
+        });
+    };
+    const QString file = Copy("two-pages.zpj");
+    TSeen loading;
+    look(loading);
+    ASSERT_TRUE(Window->DoOpenProject(file));
+    EXPECT_TRUE(loading.Busy);
+    EXPECT_FALSE(loading.SaveRan);
+    EXPECT_FALSE(loading.OpenRan);
+    EXPECT_FALSE(loading.SaveEnabled);
+    EXPECT_EQ(loading.Title, QStringLiteral("Загрузка проекта"));
+    EXPECT_EQ(loading.Detail, QStringLiteral("two-pages.zpj"));
+    EXPECT_EQ(Project().Path(), file) << "the open refused meanwhile changed nothing";
+
+    Change(0xFF778899);
+    TSeen saving;
+    look(saving);
+    ASSERT_TRUE(Window->DoSaveProject(sdtProject));
+    EXPECT_TRUE(saving.Busy);
+    EXPECT_FALSE(saving.SaveRan);
+    EXPECT_FALSE(saving.OpenRan);
+    EXPECT_EQ(saving.Title, QStringLiteral("Сохранение проекта"));
+    EXPECT_EQ(saving.Detail, file);
+    EXPECT_TRUE(Project().Saved());
+    EXPECT_FALSE(Window->IsBusy());
+    EXPECT_TRUE(Window->Commands().Action(QStringLiteral("MainMenuFileOpen"))->isEnabled());
+    EXPECT_TRUE(Messages.empty());
+}
+
 } // namespace
