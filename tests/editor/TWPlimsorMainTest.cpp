@@ -74,6 +74,10 @@ protected:
             return ToSave;
         };
         ui.ChooseTemplateName = [this](QWidget*) { return TemplateName; };
+        ui.OfferToOpen = [this](QWidget*, const QString& AFile) {
+            Offered << AFile;
+            return 0;
+        };
         Window->SetUi(ui);
         Window->resize(1000, 700);
         Window->show();
@@ -123,6 +127,7 @@ protected:
     std::vector<TZelMessageBox::TRequest> Messages;
     std::deque<int> Answers;
     QString ToOpen, ToSave, Suggested, TemplateName;
+    QStringList Offered;
 };
 
 // What `plimsor FILE` does: the project opens with its first page fitted and centred in the view. A file that is no
@@ -576,6 +581,50 @@ TEST_F(MainWindow, LoadAndSaveShowTheProgressWindowAndRefuseCommandsMeanwhile)
     EXPECT_FALSE(Window->IsBusy());
     EXPECT_TRUE(Window->Commands().Action(QStringLiteral("MainMenuFileOpen"))->isEnabled());
     EXPECT_TRUE(Messages.empty());
+}
+
+// A template opened from a file becomes a new, unnamed project (never its own path, never a recent entry) and is
+// offered for installing among the user's templates.
+TEST_F(MainWindow, AnOpenedTemplateIsANewProjectAndIsInstalled)
+{
+    const QString file = Copy("page.ztm");
+    TemplateName = QStringLiteral("From a file");
+    ASSERT_TRUE(Window->DoOpenProject(file));
+    EXPECT_EQ(Project().Path(), TGR32_CoreProject::DefaultProjectName);
+    EXPECT_EQ(Window->RecentProjects().Count(), 0);
+    EXPECT_TRUE(QFileInfo(Files.filePath(QStringLiteral("user/TemplatesEx/User/From a file.ztm"))).isFile());
+    EXPECT_TRUE(QFileInfo(Files.filePath(QStringLiteral("user/TemplatesEx/User/From a file.ztm.jpg"))).isFile());
+    // Saving it asks for a name.
+    ToSave = Files.filePath(QStringLiteral("from-template"));
+    Change(0xFF224466);
+    ASSERT_TRUE(Run("MainMenuFileSave"));
+    EXPECT_FALSE(Suggested.isEmpty());
+    EXPECT_EQ(Project().Path(), ToSave + QStringLiteral(".zpj"));
+}
+
+// The export items write through the export dialogs and then offer to open what they wrote.
+TEST_F(MainWindow, AnExportWritesTheFileAndOffersToOpenIt)
+{
+    ASSERT_TRUE(Window->DoOpenProject(Fixture("two-pages.zpj")));
+    TWPlimsorMain::TUi ui;
+    ui.ChooseProjectToSave = [this](QWidget*, const QString&) { return ToSave; };
+    ui.OfferToOpen = [this](QWidget*, const QString& AFile) {
+        Offered << AFile;
+        return 0;
+    };
+    const QString pdf = Files.filePath(QStringLiteral("pages.pdf"));
+    ui.Export.ChooseFile = [pdf](QWidget*, const QString&, bool) { return pdf; };
+    ui.Export.ChoosePages = [](QWidget*, QList<int>& APages, int ACount, int) {
+        for (int i = 0; i < ACount; ++i)
+            APages << i;
+        return true;
+    };
+    Window->SetUi(ui);
+    ASSERT_TRUE(Run("MainMenuFileSaveAsPDF"));
+    EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF"));
+    EXPECT_EQ(Offered, QStringList{pdf});
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_FALSE(Window->IsBusy());
 }
 
 } // namespace

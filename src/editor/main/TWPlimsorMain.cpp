@@ -11,6 +11,7 @@
 #include "TGR32_MarkerTheme.h"
 #include "TGR32_PageCollection.h"
 #include "TGR32_PageFormat.h"
+#include "TGR32_PictureLayer.h"
 #include "TGR32_ZelProjectView.h"
 #include "TLangCatalog.h"
 #include "TLangWidgets.h"
@@ -29,6 +30,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -38,6 +40,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -47,6 +50,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -736,6 +740,7 @@ bool TWPlimsorMain::DoOpenProject(const QString& AName)
         return false;
     }
     TGR32_CoreProject& project = Project();
+    ReplaceTemplatePlaceholders();
     project.History().SetEnable(true);
     if (!isTemplate) {
         FSaveFolder = QFileInfo(name).absolutePath();
@@ -756,6 +761,46 @@ bool TWPlimsorMain::DoOpenProject(const QString& AName)
         SaveAsTemplate();
     DoRefreshAllPagesPreview();
     return true;
+}
+
+void TWPlimsorMain::ReplaceTemplatePlaceholders()
+{
+    TGR32_CoreProject& project = Project();
+    TGR32_CorePage* page = project.ActivePage();
+    if (!page)
+        return;
+    static const QString templatePlace = QStringLiteral("Image/BlankTemplates.png");
+    // Not an edit of the user's: no history step, and the project stays as saved as it was.
+    TGR32_HistoryPause pause(&project.History());
+    const bool saved = project.Saved();
+    TGR32_LayerCollection& layers = page->Layers();
+    for (int i = 0; i < layers.Count(); ++i)
+        if (auto* picture = dynamic_cast<TGR32_PictureLayer*>(layers.Items(i));
+            picture && QDir::fromNativeSeparators(picture->Picture().Name()).compare(templatePlace,
+                                                                                   Qt::CaseInsensitive) == 0)
+            picture->Picture().SetName(TGR32_Bitmap::ImageBlank);
+    project.SetSaved(saved);
+}
+
+void TWPlimsorMain::OfferToOpen(const QString& AFile)
+{
+    int choice = 0;
+    if (FUi.OfferToOpen) {
+        choice = FUi.OfferToOpen(this, AFile);
+    } else {
+        QMessageBox box(QMessageBox::Question, Msg("LANG_PROGRAM_CAPTION"),
+                        QStringLiteral("Файл успешно сохранен. Хотите открыть его для просмотра?"), QMessageBox::NoButton,
+                        this);
+        QPushButton* file = box.addButton(QStringLiteral("Открыть файл"), QMessageBox::AcceptRole);
+        QPushButton* folder = box.addButton(QStringLiteral("Открыть папку c файлом"), QMessageBox::ActionRole);
+        box.addButton(Msg("CAPTION_DLG_CLOSE"), QMessageBox::RejectRole);
+        box.exec();
+        choice = box.clickedButton() == file ? 1 : box.clickedButton() == folder ? 2 : 0;
+    }
+    if (choice == 1)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(AFile));
+    else if (choice == 2)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(AFile).absolutePath()));
 }
 
 void TWPlimsorMain::ReportMissingFiles()
@@ -912,7 +957,12 @@ bool TWPlimsorMain::DoSaveProject(TSaveDialogType ATypes)
         const QString written =
             Busy(QString(), QString(), [&] { return TWExportRun::Execute(this, project, kind, FUi.Export, &error); });
         DoRefreshProject();
-        return !written.isEmpty();
+        if (!error.isEmpty())
+            TZelMessageBox::Show(this, Msg("LANG_FILE_BUSY"), TZelMessageBox::mbIconInformation, Msg("LANG_WARNING"));
+        if (written.isEmpty())
+            return false;
+        OfferToOpen(written);
+        return true;
     }
     default:
         return false;

@@ -55,6 +55,8 @@ public:
         std::function<QString(QWidget* AParent)> ChooseTemplateName;
         // The export commands' dialogs.
         TWExportRun::TUi Export;
+        // After an export wrote AFile: 1 to open the file, 2 to open its folder, 0 for neither.
+        std::function<int(QWidget* AParent, const QString& AFile)> OfferToOpen;
     };
 
     explicit TWPlimsorMain(QWidget* AParent = nullptr);
@@ -133,6 +135,9 @@ private:
     void LoadRecent();
     void AddRecent(const QString& APath);
     void ReportMissingFiles();
+    // A template's photo places show the ordinary empty slot once the template is opened.
+    void ReplaceTemplatePlaceholders();
+    void OfferToOpen(const QString& AFile);
     bool SaveProjectTo(const QString& AFileName);
     bool SaveAsTemplate();
     void ApplyZoomIndex();
