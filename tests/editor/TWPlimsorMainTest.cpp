@@ -21,6 +21,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -426,6 +428,19 @@ TEST_F(MainWindow, ZoomBoxStepsThroughItsEntries)
     ASSERT_TRUE(Run("MainMenuZoomFit"));
     EXPECT_EQ(Window->ZoomIndex(), 4);
     EXPECT_TRUE(view.ZoomFit());
+
+    // Ctrl+wheel zooms the view by its own steps: the box shows the percentage instead of an entry, and the next
+    // button press starts again from "100%".
+    auto* box = Window->findChild<QComboBox*>(QStringLiteral("WZoomBox"));
+    const QPointF centre = QRectF(view.viewport()->rect()).center();
+    QWheelEvent wheel(centre, view.viewport()->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_EQ(Window->ZoomIndex(), -1);
+    EXPECT_EQ(box->currentIndex(), -1);
+    EXPECT_EQ(box->placeholderText(), QStringLiteral("%1%").arg(qRound(view.Zoom() / fit * 100)));
+    ASSERT_TRUE(Run("MainMenuZoomIn"));
+    EXPECT_EQ(Window->ZoomIndex(), 4);
 }
 
 // The real message box: the question's buttons carry the catalog's captions, and the pressed one is the result.
@@ -459,8 +474,9 @@ TEST_F(MainWindow, TheSaveQuestionIsARealMessageBox)
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}));
 }
 
-// With the English language document the window's menus and start panel are English, the shortcuts unchanged.
-TEST_F(MainWindow, TheEnglishLanguageDocumentTranslatesMenusAndStartPanel)
+// With the English language document the window's menus and start panel are English (the shortcuts unchanged); the
+// Russian one and the English one again switch them back and forth.
+TEST_F(MainWindow, TheLanguageDocumentsTranslateMenusAndStartPanelToEnglishAndRussian)
 {
     TZel_Lang& lang = TZel_Lang::Instance();
     const QString file = QStringLiteral(PLIMSOR_BIN_DIR "/Data/Language/Eng/Language.son");
@@ -476,6 +492,18 @@ TEST_F(MainWindow, TheEnglishLanguageDocumentTranslatesMenusAndStartPanel)
     EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("ButtonNewCollage"))->text(),
               QStringLiteral("New collage"));
     EXPECT_FALSE(Window->OptionsMenu()->menuAction()->isVisible()) << "empty, so hidden";
+
+    // To Russian and back, as after a change of the language setting.
+    ASSERT_TRUE(lang.LoadSon(QStringLiteral(PLIMSOR_BIN_DIR "/Data/Language/Rus/Language.son")));
+    Window->DoInitialization();
+    EXPECT_EQ(Window->FileMenu()->title(), QStringLiteral("Файл"));
+    EXPECT_EQ(Window->Commands().Action(QStringLiteral("MainMenuFileOpen"))->text(), QStringLiteral("Открыть проект..."));
+    EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("ButtonNewCollage"))->text(),
+              QStringLiteral("Новый коллаж"));
+    ASSERT_TRUE(lang.LoadSon(file));
+    Window->DoInitialization();
+    EXPECT_EQ(Window->FileMenu()->title(), QStringLiteral("&File"));
+    EXPECT_EQ(Window->Commands().Action(QStringLiteral("MainMenuZoomIn"))->text(), QStringLiteral("Zoom in"));
     lang.Clear();
 }
 
