@@ -24,7 +24,12 @@ protected:
         PrefsFixture::SetUp();
         ASSERT_TRUE(TZel_Lang::Instance().LoadSon(DataFolder() + QStringLiteral("/Language/Rus/Language.son")));
         Options = Window.menuBar()->addMenu(QStringLiteral("Настройки"));
-        Themes.Attach(&Window, Options, [this] { ++Reinits; });
+        // What the window's re-initialisation does as far as the menus see it: the language document of the setting.
+        Themes.Attach(&Window, Options, [this] {
+            ++Reinits;
+            TZel_Lang::Instance().LoadSon(DataFolder() + u'/' + TMainThemes::Folder(TMainThemes::tkLanguage) +
+                                          QStringLiteral("/Language.son"));
+        });
     }
 
     // Caption and check mark of every item of a theme menu.
@@ -89,10 +94,11 @@ TEST_F(MainThemesTest, ChoosingWritesTheSettingAndReinitialisesUnlessBusy)
     Item(TMainThemes::tkSkin, QStringLiteral("Skin/Dark"))->trigger();
     EXPECT_EQ(TMainThemes::ReadSetting(QStringLiteral("Skin"), QString()), QStringLiteral("Skin/Dark"));
     EXPECT_EQ(Reinits, 1);
-    EXPECT_EQ(Items(TMainThemes::tkSkin), QStringList({"Тёмная *", "Светлая"}));
+    EXPECT_EQ(Items(TMainThemes::tkSkin), QStringList({"Dark *", "Light"})) << "captions of the language now loaded";
     Item(TMainThemes::tkLanguage, QStringLiteral("Language/Rus"))->trigger();
     EXPECT_EQ(TMainThemes::Folder(TMainThemes::tkLanguage), QStringLiteral("Language/Rus"));
     EXPECT_EQ(Reinits, 2);
+    EXPECT_EQ(Items(TMainThemes::tkSkin), QStringList({"Тёмная *", "Светлая"}));
     QApplication::processEvents(); // the replaced items go
     EXPECT_EQ(Themes.Menu(TMainThemes::tkSkin)->actions().size(), 2);
     EXPECT_EQ(Themes.IgnoredObjects().size(), 5) << "every generated item";

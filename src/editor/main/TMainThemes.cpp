@@ -195,6 +195,8 @@ bool TMainThemes::Choose(TKind AKind, const QString& AFolder)
     emit ThemeChanged(AKind, folder);
     if (FReinit)
         FReinit();
+    // The captions come from the language document, which the re-initialisation may have replaced.
+    Rebuild();
     return true;
 }
 

@@ -120,3 +120,11 @@ bool TSkinApplier::ApplyBackground(const QString& ASkinFolder, TGR32_CoreProject
     background.DoOnRebuild(); // the project redraws
     return !image.isNull();
 }
+
+bool TSkinApplier::Apply(const QString& ASkinFolder, TGR32_CoreProject* AProject)
+{
+    const bool found = ApplyToApplication(ASkinFolder);
+    if (AProject)
+        ApplyBackground(ASkinFolder, *AProject);
+    return found;
+}

@@ -30,4 +30,6 @@ public:
     // The workspace background of AProject; false when the skin has no background picture (the background is then
     // emptied and the project's colour is the palette's window colour).
     static bool ApplyBackground(const QString& ASkinFolder, TGR32_CoreProject& AProject);
+    // Both, for the window's start and a change of skin (AProject may be null). False when the folder is missing.
+    static bool Apply(const QString& ASkinFolder, TGR32_CoreProject* AProject);
 };
