@@ -193,6 +193,8 @@ TWSettignsProject::TWSettignsProject(TGR32_CoreProject& AProject, TGR32_ZelSurfa
     AddRow(generalForm, general, QStringLiteral("LabelAngleStep"), "Прилипание при повороте каждые:", FAngleStep);
     FAngleNoise = MakeFloatEdit(general, QStringLiteral("EditAngleNoise"), 0, 360, 1);
     AddRow(generalForm, general, QStringLiteral("LabelAngleNoise"), "Шаг угла для прилипания:", FAngleNoise);
+    for (QDoubleSpinBox* angle : {FAngleStep, FAngleNoise})
+        angle->setSuffix(QStringLiteral("°"));
     FHistoryDepth = new QSpinBox(general);
     FHistoryDepth->setObjectName(QStringLiteral("EditHistoryDepth"));
     FHistoryDepth->setRange(MinHistoryDepth, MaxHistoryDepth);
