@@ -4,26 +4,13 @@
 #include "TGR32_CoreLayer.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
+#include "TGR32_Gradient.h"
 #include "TGR32_HistoryChange.h"
 #include "TGR32_HistoryPause.h"
 #include "TGR32_LayerCollection.h"
 #include "TGR32_PictureLayer.h"
 
 namespace {
-
-void CopyBackground(const TGR32_CorePage& ASource, TGR32_CorePage& ATarget)
-{
-    ATarget.SetFillType(ASource.FillType());
-    ATarget.SetFillSolidColor(ASource.FillSolidColor());
-    ATarget.SetFillPictureType(ASource.FillPictureType());
-    ATarget.SetFillPictureFromFileType(ASource.FillPictureFromFileType());
-    ATarget.SetFillPictureLightnessOrDarknessValue(ASource.FillPictureLightnessOrDarknessValue());
-    ATarget.SetFillPictureGaussianBlurValue(ASource.FillPictureGaussianBlurValue());
-    ATarget.SetFillPictureGrayScaleFilterValue(ASource.FillPictureGrayScaleFilterValue());
-    ATarget.FillPictureFromFile().SetName(ASource.FillPictureFromFile().Name());
-    ATarget.FillPicture().SetName(ASource.FillPicture().Name());
-    ATarget.FillTexture().SetName(ASource.FillTexture().Name());
-}
 
 // The properties of a picture layer the base layer's Assign leaves out.
 void CopyPicture(const TGR32_PictureLayer& ASource, TGR32_PictureLayer& ATarget)
@@ -40,6 +27,22 @@ void CopyPicture(const TGR32_PictureLayer& ASource, TGR32_PictureLayer& ATarget)
 
 } // namespace
 
+void CopyCollageBackground(const TGR32_CorePage& ASource, TGR32_CorePage& ATarget)
+{
+    ATarget.SetFillType(ASource.FillType());
+    ATarget.SetFillSolidColor(ASource.FillSolidColor());
+    ATarget.FillGradient().Assign(&ASource.FillGradient());
+    ATarget.SetFillTextureScale(ASource.FillTextureScale());
+    ATarget.SetFillPictureType(ASource.FillPictureType());
+    ATarget.SetFillPictureFromFileType(ASource.FillPictureFromFileType());
+    ATarget.SetFillPictureLightnessOrDarknessValue(ASource.FillPictureLightnessOrDarknessValue());
+    ATarget.SetFillPictureGaussianBlurValue(ASource.FillPictureGaussianBlurValue());
+    ATarget.SetFillPictureGrayScaleFilterValue(ASource.FillPictureGrayScaleFilterValue());
+    ATarget.FillPictureFromFile().SetName(ASource.FillPictureFromFile().Name());
+    ATarget.FillPicture().SetName(ASource.FillPicture().Name());
+    ATarget.FillTexture().SetName(ASource.FillTexture().Name());
+}
+
 int ApplyCollage(TGR32_CorePage& APreview, TGR32_CorePage& ATarget, const TCollageApplyOptions& AOptions)
 {
     TGR32_CoreProject* project = ATarget.Project();
@@ -50,7 +53,7 @@ int ApplyCollage(TGR32_CorePage& APreview, TGR32_CorePage& ATarget, const TColla
     try {
         TGR32_HistoryChange change(history);
         if (AOptions.CopyBackground)
-            CopyBackground(APreview, ATarget);
+            CopyCollageBackground(APreview, ATarget);
         if (AOptions.ClearPrevious)
             for (int i = ATarget.Layers().Count() - 1; i >= 0; --i)
                 if (!ATarget.Layers().Items(i)->Deleted())

@@ -11,6 +11,10 @@ struct TCollageApplyOptions {
     bool CopyBackground = false;
 };
 
+// Copies the page background of ASource (fill type, colour, gradient, texture scale, pictures and their filter
+// values) onto ATarget through its setters, so that it is recorded in ATarget's history.
+void CopyCollageBackground(const TGR32_CorePage& ASource, TGR32_CorePage& ATarget);
+
 // Copies the layers of the preview page APreview, bottom first, onto the top of ATarget as one undo step of
 // ATarget's project; each location is scaled from the preview page's size to the target's. The preview's layers are
 // freed afterwards. Returns the number of layers added. When anything fails the step is undone and the exception
