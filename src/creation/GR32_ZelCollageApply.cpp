@@ -13,13 +13,14 @@
 namespace {
 
 // The properties of a picture layer the base layer's Assign leaves out.
-void CopyPicture(const TGR32_PictureLayer& ASource, TGR32_PictureLayer& ATarget)
+void CopyPicture(const TGR32_PictureLayer& ASource, TGR32_PictureLayer& ATarget, const TCollageApplyOptions& AOptions)
 {
     ATarget.SetOrder(ASource.Order());
     ATarget.SetAutoCrop(ASource.AutoCrop());
     ATarget.SetCropRect(ASource.CropRect());
     if (!ASource.Picture().Name().isEmpty())
-        ATarget.Picture().SetName(ASource.Picture().Name());
+        ATarget.Picture().SetName(AOptions.PictureName ? AOptions.PictureName(ASource.Picture().Name())
+                                                       : ASource.Picture().Name());
     ATarget.SetContureEnable(ASource.ContureEnable());
     ATarget.SetContureSize(ASource.ContureSize());
     ATarget.SetContureColor(ASource.ContureColor());
@@ -73,7 +74,7 @@ int ApplyCollage(TGR32_CorePage& APreview, TGR32_CorePage& ATarget, const TColla
             const auto* sourcePicture = dynamic_cast<const TGR32_PictureLayer*>(source);
             auto* picture = dynamic_cast<TGR32_PictureLayer*>(layer);
             if (sourcePicture && picture)
-                CopyPicture(*sourcePicture, *picture);
+                CopyPicture(*sourcePicture, *picture, AOptions);
             const TFloatRect& r = source->Location();
             layer->SetLocation({float(r.Left * sx), float(r.Top * sy), float(r.Right * sx), float(r.Bottom * sy)});
             ++added;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 class TGR32_CorePage;
 
 // How a generated collage joins the user's page.
@@ -9,6 +13,9 @@ struct TCollageApplyOptions {
     // The preview page's background (fill, colour, pictures) is copied onto the user's page (mask and text
     // collages); the user's page format is never changed.
     bool CopyBackground = false;
+    // The photo a copied photo layer shows, given the preview layer's (a preview may lay its layers out on
+    // screen-sized stand-ins of the photos); unset: the same.
+    std::function<QString(const QString&)> PictureName;
 };
 
 // Copies the page background of ASource (fill type, colour, gradient, texture scale, pictures and their filter

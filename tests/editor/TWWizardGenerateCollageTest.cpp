@@ -172,11 +172,15 @@ TEST_F(CollageDialog, GridWalkPutsItsLayersOnThePageAsOneUndoStep)
     EXPECT_TRUE(Dialog->FinishButton()->isVisible());
     EXPECT_FALSE(Dialog->NextButton()->isVisible());
     ASSERT_EQ(Dialog->PreviewCount(), places);
-    // Photos repeat in list order: 0, 1, 2, 0, 1, …
-    QStringList expected;
-    for (int i = 0; i < places; ++i)
+    // Photos repeat in list order: 0, 1, 2, 0, 1, …; the preview shows their screen-sized stand-ins.
+    const QStringList standIns = Dialog->PhotoList()->StandIns();
+    QStringList expected, expectedStandIns;
+    for (int i = 0; i < places; ++i) {
         expected << order[i % 3];
-    EXPECT_EQ(PhotoNames(*Dialog->PreviewPage()), expected);
+        expectedStandIns << standIns[i % 3];
+    }
+    EXPECT_EQ(PhotoNames(*Dialog->PreviewPage()), expectedStandIns);
+    EXPECT_FALSE(standIns.contains(order[0])) << "stand-ins were made";
     QTest::mouseClick(Dialog->ContureBox(), Qt::LeftButton, {}, QPoint(8, Dialog->ContureBox()->height() / 2));
     QTest::mouseClick(Dialog->ShadowBox(), Qt::LeftButton, {}, QPoint(8, Dialog->ShadowBox()->height() / 2));
     Dialog->ContureTrack()->setValue(4);
@@ -200,7 +204,7 @@ TEST_F(CollageDialog, GridWalkPutsItsLayersOnThePageAsOneUndoStep)
     QStringList applied = PhotoNames(*Page), sortedExpected = expected;
     applied.sort();
     sortedExpected.sort();
-    EXPECT_EQ(applied, sortedExpected);
+    EXPECT_EQ(applied, sortedExpected) << "the user's page shows the photos themselves";
     for (int i = 0; i < Page->Layers().Count(); ++i) {
         const TGR32_CoreLayer* layer = Page->Layers().Items(i);
         if (!layer->Deleted()) {
@@ -360,6 +364,45 @@ TEST_F(CollageDialog, BadInputIsSaidAndNothingIsApplied)
     Dialog->reject();
     EXPECT_EQ(LiveLayers(*Page), 0);
     EXPECT_EQ(Page->FillType(), pftSolid);
+}
+
+// Not a check: shows the dialog on a page named by PLIMSOR_LOOK_PAGE (grid, photos, effect, mask, text) with the
+// shared test photos, for PLIMSOR_LOOK_SECONDS seconds, so that it can be looked at on a real screen:
+//   QT_QPA_PLATFORM=xcb test_editor --gtest_also_run_disabled_tests --gtest_filter='*LookAtAPage'
+TEST_F(CollageDialog, DISABLED_LookAtAPage)
+{
+    PLIMSOR_REQUIRE_TESTDATA("exif-orientation");
+    const QString page = qEnvironmentVariable("PLIMSOR_LOOK_PAGE", QStringLiteral("effect"));
+    const QString photos = TestDataDir() + QStringLiteral("/exif-orientation");
+    Dialog->PhotoList()->ChooseFolder = [photos](QWidget*) { return photos; };
+    Dialog->SetTypes(page == QLatin1String("mask") ? wgcMask : page == QLatin1String("text") ? wgcText : wgcGrid);
+    Click(Dialog->NextButton());
+    if (page != QLatin1String("text")) {
+        ASSERT_TRUE(
+            PickTemplate(page == QLatin1String("mask") ? QStringLiteral("Heart") : QStringLiteral("Centre 5x4")));
+        Dialog->TemplateThumbnails().WaitForDone();
+        if (page == QLatin1String("templates")) {
+            QTest::qWait(qEnvironmentVariableIntValue("PLIMSOR_LOOK_SECONDS") * 1000);
+            return;
+        }
+    }
+    Click(Dialog->NextButton());
+    if (Dialog->CurrentPage() == TWWizardGenerateCollage::wpGrid && page != QLatin1String("grid"))
+        Click(Dialog->NextButton());
+    if (Dialog->CurrentPage() == TWWizardGenerateCollage::wpText && page != QLatin1String("text"))
+        Click(Dialog->NextButton());
+    if (Dialog->CurrentPage() == TWWizardGenerateCollage::wpPhotos) {
+        Click(Dialog->PhotoList()->AddFolderButton());
+        Dialog->PhotoList()->Thumbnails().WaitForDone();
+        if (page != QLatin1String("photos")) {
+            Click(Dialog->NextButton());
+            if (Dialog->CurrentPage() == TWWizardGenerateCollage::wpEffect) {
+                Dialog->ContureBox()->setChecked(true);
+                Dialog->ShadowBox()->setChecked(true);
+            }
+        }
+    }
+    QTest::qWait(qEnvironmentVariableIntValue("PLIMSOR_LOOK_SECONDS") * 1000);
 }
 
 TEST(CollageDialogPhotos, ThePagePhotosStartTheList)

@@ -448,7 +448,7 @@ int TCliCollageCommand::Run(const QStringList& AArgs)
                             .arg(TGR32_CorePage::MaxLayers));
         kind += QStringLiteral(", %1 x %2 cells").arg(cells.x()).arg(cells.y());
     }
-    ApplyCollage(*previewPage, *page, {.ClearPrevious = false, .CopyBackground = false});
+    ApplyCollage(*previewPage, *page, {.ClearPrevious = false, .CopyBackground = false, .PictureName = {}});
     TCliIO::Err(QStringLiteral("%1: %2 photo places from %3 photos on a page of %4 x %5 pixels\n")
                     .arg(kind)
                     .arg(made)

@@ -20,30 +20,62 @@ TCollageThumbnails::~TCollageThumbnails()
 
 QImage TCollageThumbnails::Make(const QString& AFile, QSize ASize, QString* AError)
 {
-    // A JPEG is decoded at the largest reduction still at least the thumbnail's size.
-    TZelImageDecoded decoded = TZelImageCodec::Decode(AFile, ASize);
+    QString none;
+    return Make(AFile, ASize, none, AError);
+}
+
+QImage TCollageThumbnails::Make(const QString& AFile, QSize ASize, QString& AStandIn, QString* AError)
+{
+    // A JPEG is decoded at the largest reduction still at least the size wanted.
+    const QSize wanted = AStandIn.isEmpty() ? ASize : QSize(StandInSide, StandInSide);
+    TZelImageDecoded decoded = TZelImageCodec::Decode(AFile, wanted);
     if (decoded.Image.isNull()) {
         if (AError)
             *AError = decoded.Error.isEmpty() ? QStringLiteral("not a picture") : decoded.Error;
+        AStandIn.clear();
         return {};
     }
+    if (!AStandIn.isEmpty()) {
+        QImage standIn = decoded.Image;
+        if (standIn.width() > StandInSide || standIn.height() > StandInSide)
+            standIn = standIn.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // Photos with transparency keep it (PNG); the others are small JPEGs.
+        if (decoded.HasAlpha)
+            AStandIn.replace(AStandIn.size() - 4, 4, QStringLiteral(".png"));
+        TZelJpegProps props;
+        props.Compress = 92;
+        const QImage small =
+            standIn.scaled(SmallStandInSide, SmallStandInSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (!TZelImageCodec::Encode(standIn, decoded.HasAlpha, AStandIn, props) ||
+            !TZelImageCodec::Encode(small, decoded.HasAlpha, SmallStandIn(AStandIn), props))
+            AStandIn.clear();
+        return standIn.scaled(ASize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
     return decoded.Image.scaled(ASize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QString TCollageThumbnails::SmallStandIn(const QString& AStandIn)
+{
+    const int dot = AStandIn.lastIndexOf(QLatin1Char('.'));
+    return AStandIn.left(dot) + QStringLiteral("-small") + AStandIn.mid(dot);
 }
 
 void TCollageThumbnails::Request(const QString& AFile)
 {
     ++FPending;
     const QSize size = FSize;
-    FPool.start([this, AFile, size] {
-        QString error;
-        const QImage image = Make(AFile, size, &error);
+    const QString standIn =
+        FStandInFolder.isEmpty() ? QString() : FStandInFolder + QStringLiteral("/%1.jpg").arg(++FStandIns);
+    FPool.start([this, AFile, size, standIn] {
+        QString error, written = standIn;
+        const QImage image = Make(AFile, size, written, &error);
         // Queued to the window's thread; dropped if this object is gone by then (the destructor waits for the pool,
         // so the object is alive while this line runs).
         QMetaObject::invokeMethod(
             this,
-            [this, AFile, image, error] {
+            [this, AFile, image, error, written] {
                 --FPending;
-                emit Ready(AFile, image, error);
+                emit Ready(AFile, image, error, written);
             },
             Qt::QueuedConnection);
     });

@@ -19,8 +19,9 @@
 namespace {
 
 constexpr int KThumb = 96;
-// Where an item keeps its file.
+// Where an item keeps its file and its stand-in.
 constexpr int KFileRole = Qt::UserRole + 1;
+constexpr int KStandInRole = Qt::UserRole + 2;
 
 // The frame an item shows until its thumbnail arrives.
 QIcon EmptyIcon()
@@ -52,6 +53,8 @@ TWCollagePhotoList::TWCollagePhotoList(QWidget* AParent)
     : QWidget(AParent), FThumbnails(new TCollageThumbnails(QSize(KThumb, KThumb), this))
 {
     setObjectName(QStringLiteral("PhotoList"));
+    if (FStandIns.isValid())
+        FThumbnails->SetStandInFolder(FStandIns.path());
     FList = FThumbnails->NewList(this, QStringLiteral("ListPhotos"));
     FList->setSelectionMode(QAbstractItemView::ExtendedSelection);
 
@@ -111,7 +114,11 @@ TWCollagePhotoList::TWCollagePhotoList(QWidget* AParent)
     ShowStatus();
 }
 
-TWCollagePhotoList::~TWCollagePhotoList() = default;
+TWCollagePhotoList::~TWCollagePhotoList()
+{
+    // The worker may still be writing a stand-in into the folder that goes with the members.
+    delete FThumbnails;
+}
 
 QString TWCollagePhotoList::FileFilter()
 {
@@ -127,6 +134,23 @@ QStringList TWCollagePhotoList::Files() const
     for (int i = 0; i < FList->count(); ++i)
         files << FList->item(i)->data(KFileRole).toString();
     return files;
+}
+
+QStringList TWCollagePhotoList::StandIns(bool ASmall) const
+{
+    QStringList files;
+    for (int i = 0; i < FList->count(); ++i) {
+        const QString standIn = FList->item(i)->data(KStandInRole).toString();
+        files << (standIn.isEmpty() ? FList->item(i)->data(KFileRole).toString()
+                  : ASmall          ? TCollageThumbnails::SmallStandIn(standIn)
+                                    : standIn);
+    }
+    return files;
+}
+
+bool TWCollagePhotoList::Ready() const
+{
+    return FThumbnails->Pending() == 0;
 }
 
 QListWidgetItem* TWCollagePhotoList::Add(const QString& AFile)
@@ -208,7 +232,8 @@ void TWCollagePhotoList::MoveSelected(int ADelta)
     emit Changed();
 }
 
-void TWCollagePhotoList::ThumbnailReady(const QString& AFile, const QImage& AImage, const QString& AError)
+void TWCollagePhotoList::ThumbnailReady(const QString& AFile, const QImage& AImage, const QString& AError,
+                                        const QString& AStandIn)
 {
     static const QIcon placeholder = PlaceholderIcon();
     for (int i = 0; i < FList->count(); ++i) {
@@ -223,6 +248,7 @@ void TWCollagePhotoList::ThumbnailReady(const QString& AFile, const QImage& AIma
                 FUnreadable << AFile;
         } else {
             item->setIcon(QIcon(QPixmap::fromImage(AImage)));
+            item->setData(KStandInRole, AStandIn);
         }
     }
     ShowStatus();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
@@ -15,7 +16,8 @@ class TCollageThumbnails;
 // "Добавить фото", "Добавить папку", "Удалить", "Очистить" and moving a photo up or down the order. Thumbnails are
 // decoded on a worker (TCollageThumbnails); until one arrives its place shows a plain frame. A file that is no
 // readable picture stays in the list with the placeholder picture and is named in the status line: its places in
-// the collage show the placeholder too.
+// the collage show the placeholder too. The same decode writes each photo's screen-sized stand-in for the preview
+// (TCollageThumbnails), kept in a temporary folder of the list's.
 class TWCollagePhotoList : public QWidget
 {
     Q_OBJECT
@@ -25,6 +27,11 @@ public:
 
     // The photos in the order shown.
     QStringList Files() const;
+    // The same, each replaced by its stand-in (ASmall: the small one) once that is written (an unreadable photo
+    // stays itself, so that its places show the placeholder).
+    QStringList StandIns(bool ASmall = false) const;
+    // Whether every photo's thumbnail and stand-in are done.
+    bool Ready() const;
     // Adds files at the end (ones already listed are skipped); returns how many were added.
     int AddFiles(const QStringList& AFiles);
     // Adds every picture file of AFolder (by extension, any case; in name order). An empty or missing folder adds
@@ -59,7 +66,7 @@ signals:
     void Changed();
 
 private:
-    void ThumbnailReady(const QString& AFile, const QImage& AImage, const QString& AError);
+    void ThumbnailReady(const QString& AFile, const QImage& AImage, const QString& AError, const QString& AStandIn);
     void ShowStatus();
     QListWidgetItem* Add(const QString& AFile);
 
@@ -73,5 +80,7 @@ private:
     QPushButton* FDown = nullptr;
     QString FFolderNote;
     QStringList FUnreadable;
+    // The destructor stops the thumbnails' worker before this folder goes.
+    QTemporaryDir FStandIns;
     TCollageThumbnails* FThumbnails = nullptr;
 };

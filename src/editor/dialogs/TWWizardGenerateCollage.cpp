@@ -32,6 +32,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -93,13 +94,19 @@ QPushButton* ColourButton(QWidget* AParent, const char* AName)
 {
     auto* button = new QPushButton(QStringLiteral("Цвет…"), AParent);
     button->setObjectName(QLatin1String(AName));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
 }
 
 void ShowSwatch(QPushButton* AButton, TColor32 AColor)
 {
+    // Outlined, so that a white border shows on a light button too.
     QPixmap swatch(16, 16);
     swatch.fill(QColor::fromRgb(AColor | 0xFF000000u));
+    QPainter painter(&swatch);
+    painter.setPen(QColor(96, 96, 96));
+    painter.drawRect(0, 0, 15, 15);
+    painter.end();
     AButton->setIcon(QIcon(swatch));
 }
 
@@ -595,7 +602,12 @@ void TWWizardGenerateCollage::Next()
         return;
     switch (page) {
     case wpTemplate: TemplateChosen(); break;
-    case wpPhotos: FFileList = FPhotoList->Files(); break;
+    case wpPhotos:
+        WaitForPhotos();
+        FFileList = FPhotoList->Files();
+        // A mask's cells are small: their photos are decoded from the small stand-ins.
+        FPreviewFiles = FPhotoList->StandIns(FTypes != wgcGrid);
+        break;
     default: break;
     }
     // A layout still waiting for its pause is made before the page changes.
@@ -603,6 +615,18 @@ void TWWizardGenerateCollage::Next()
         RegeneratePreview();
     FVisited.push_back(page);
     ShowPage(next);
+}
+
+void TWWizardGenerateCollage::WaitForPhotos()
+{
+    if (FPhotoList->Ready())
+        return;
+    // The stand-ins of the last photos are still being made (a camera photo takes a moment each).
+    QProgressDialog progress(QStringLiteral("Подготовка фотографий..."), QString(), 0, 0, this);
+    progress.setWindowTitle(QStringLiteral("Пожалуйста, подождите"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    FPhotoList->Thumbnails().WaitForDone(10 * 60 * 1000);
 }
 
 void TWWizardGenerateCollage::Back()
@@ -958,7 +982,7 @@ void TWWizardGenerateCollage::RegeneratePreview()
         if (current == wpGrid)
             made = GenerateCollageGrid(preview, {}, FGridProp, TGR32_CollageEffect());
         else
-            made = GenerateCollageGrid(preview, FFileList, FGridProp, FEffect);
+            made = GenerateCollageGrid(preview, FPreviewFiles, FGridProp, FEffect);
         FImageCount = made;
         note = QStringLiteral("Мест для фото: %1").arg(made);
     } else {
@@ -966,7 +990,7 @@ void TWWizardGenerateCollage::RegeneratePreview()
         if (LoadMask()) {
             TCollageMaskOptions options;
             options.Mask = &FMask;
-            made = GenerateCollageMask(preview, FFileList, FMaskPropTemp, FEffect, options);
+            made = GenerateCollageMask(preview, FPreviewFiles, FMaskPropTemp, FEffect, options);
             if (made == 0)
                 note = FTypes == wgcText ? QStringLiteral("В тексте нет места для фото: выберите размер фото меньше.")
                                          : QStringLiteral("В маске нет тёмных мест: фото ставить некуда. Выберите "
@@ -1028,10 +1052,16 @@ bool TWWizardGenerateCollage::Finish()
     }
     if (FTypes == wgcGrid)
         ReapplyCollageEffect(*PreviewPage(), FEffect);
+    // The user's layers show the photos themselves, not the preview's stand-ins.
+    QHash<QString, QString> photos;
+    for (int i = 0; i < FPreviewFiles.size() && i < FFileList.size(); ++i)
+        photos.insert(FPreviewFiles[i], FFileList[i]);
     try {
         FAppliedCount =
             ApplyCollage(*PreviewPage(), *target,
-                         {.ClearPrevious = FClearPrevious->isChecked(), .CopyBackground = FTypes != wgcGrid});
+                         {.ClearPrevious = FClearPrevious->isChecked(),
+                          .CopyBackground = FTypes != wgcGrid,
+                          .PictureName = [&photos](const QString& AName) { return photos.value(AName, AName); }});
     } catch (const std::exception& AError) {
         progress.close();
         Message(QStringLiteral("Коллаж не удалось создать: %1").arg(QString::fromUtf8(AError.what())));

@@ -48,8 +48,11 @@ enum TOwnerCallType { owcMainMenu, owcTemplateView };
 // Pages (one stack, moved through with "Назад" and "Далее"): kind → templates of "Collage/Grid" → grid settings →
 // photos → border and shadow, for a grid; kind → templates of "Collage/Mask" → photos → mask settings, for a mask;
 // kind → word → photos → mask settings, for a text. A change of a setting lays the preview out again after a short
-// pause (PreviewDelayMs), so that a slider's drag makes one layout, not fifty; border and shadow changes of a grid
-// are put on the existing layers without a new layout, so the photos keep their places (and a shuffle its order).
+// pause (PreviewDelayMs), so that a slider's drag does not lay out at every step; border and shadow changes of a
+// grid are put on the existing layers without a new layout, so the photos keep their places (and a shuffle its
+// order). The preview's photo layers show screen-sized stand-ins of the photos (made with the thumbnails), so that a
+// layout and its repaint stay well within 200 ms of the change; "Готово" gives the user's layers the photos
+// themselves.
 //
 // The remembered values ("Wzrd_…" of the settings) are read when the dialog is made and those of the applied kind
 // written by "Готово".
@@ -58,7 +61,7 @@ class TWWizardGenerateCollage : public QDialog
     Q_OBJECT
 public:
     enum TPage { wpKind, wpTemplate, wpGrid, wpPhotos, wpEffect, wpMask, wpText };
-    static constexpr int PreviewDelayMs = 120;
+    static constexpr int PreviewDelayMs = 50;
 
     // AProject is the user's project (its active page receives the collage); ASettings holds the remembered values.
     TWWizardGenerateCollage(TGR32_CoreProject& AProject, QSettings& ASettings, QWidget* AParent = nullptr);
@@ -170,6 +173,8 @@ private:
     void PreviewLater();
     void ReapplyEffect();
     void ShowPhotoCount();
+    // Waits (with a progress window after a moment) until every listed photo has its stand-in.
+    void WaitForPhotos();
     void SaveTemplate();
     void PickColor(QPushButton* AButton, TColor32& AColor);
     void Message(const QString& AText);
@@ -179,6 +184,7 @@ private:
     TCollageWizardSettings FWizard;
     TWizardGenerateCollageType FTypes = wgcGrid;
     QStringList FFileList;
+    QStringList FPreviewFiles; // FFileList's screen-sized stand-ins, which the preview's layers show
     TGR32_CollageEffect FEffect;
     TGR32_CollageGridGenerate FGridProp;
     TGR32_CollageMaskGenerate FMaskProp;     // of the last preview
