@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 // (TestSupport first: the samples use its folders)
 #include "../document/ProjectSamples.h"
+#include "GR32_ZelCollageTemplate.h"
 #include "TCollageThumbnails.h"
 #include "TGR32_Gradient.h"
 #include "TGR32_History.h"
@@ -194,6 +195,19 @@ TEST_F(CollageDialog, GridWalkPutsItsLayersOnThePageAsOneUndoStep)
     Click(Dialog->ShuffleButton());
     EXPECT_EQ(LiveLayers(*Dialog->PreviewPage()), places) << "shuffling changes places, not photos";
 
+    // Saved as a template: a tag file and its thumbnail in the user's grid folder, read back with the same values.
+    Click(Dialog->SaveTemplateButton());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    const QDir saved(User.filePath(QStringLiteral("Collage/Grid")));
+    const QStringList tagFiles = saved.entryList({QStringLiteral("*.son")});
+    ASSERT_EQ(tagFiles.size(), 1);
+    EXPECT_TRUE(saved.exists(QFileInfo(tagFiles[0]).completeBaseName() + QStringLiteral(".jpg")));
+    TGR32_CollageGridGenerate grid;
+    TGR32_CollageEffect effect;
+    ASSERT_TRUE(LoadCollageGridTemplate(grid, effect, saved.filePath(tagFiles[0])));
+    EXPECT_EQ(grid, Dialog->GridProp());
+    EXPECT_EQ(effect, Dialog->Effect());
+
     QTest::mouseClick(Dialog->ClearPreviousBox(), Qt::LeftButton, {},
                       QPoint(8, Dialog->ClearPreviousBox()->height() / 2));
     ASSERT_TRUE(Dialog->ClearPreviousBox()->isChecked());
@@ -331,17 +345,21 @@ TEST_F(CollageDialog, BadInputIsSaidAndNothingIsApplied)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("this is no picture");
     broken.close();
-    const QString hostile = TestDataDir() + QStringLiteral("/broken");
-    QStringList hostileFiles;
-    if (QFileInfo::exists(hostile))
-        for (const QFileInfo& info : QDir(hostile).entryInfoList(QDir::Files, QDir::Name).mid(0, 6))
-            hostileFiles << info.absoluteFilePath();
     EXPECT_EQ(list->AddFolder(Photos()), 4);
-    list->AddFiles(hostileFiles);
-    ASSERT_TRUE(list->Thumbnails().WaitForDone());
+    // Hostile pictures (when the shared test data is there): each ends with a thumbnail or named as unreadable.
+    int hostile = 0;
+    for (const char* folder : {"gdk-pixbuf-fail", "pillow", "libvips", "libpng-crashers"})
+        hostile += list->AddFolder(TestDataDir() + QStringLiteral("/broken/") + QLatin1String(folder));
+    ASSERT_TRUE(list->Thumbnails().WaitForDone(120000));
     EXPECT_TRUE(list->Unreadable().contains(Files.filePath(QStringLiteral("photos/broken.jpg"))));
     EXPECT_TRUE(list->StatusLabel()->text().contains(QStringLiteral("broken.jpg")));
-    EXPECT_EQ(list->List()->count(), 4 + hostileFiles.size()) << "unreadable photos stay in the list";
+    EXPECT_EQ(list->List()->count(), 4 + hostile) << "unreadable photos stay in the list";
+    if (hostile > 0) {
+        EXPECT_GT(list->Unreadable().size(), hostile / 2);
+        // Their places show the placeholder: the preview lays them out as they are, without stand-ins.
+        for (const QString& file : list->Unreadable())
+            EXPECT_TRUE(list->StandIns().contains(file));
+    }
 
     // An all-white mask: no places, said on the preview, and "Готово" stays off.
     const QString masks = User.filePath(QStringLiteral("Collage/Mask"));

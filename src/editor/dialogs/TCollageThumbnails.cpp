@@ -85,7 +85,8 @@ bool TCollageThumbnails::WaitForDone(int ATimeoutMs)
 {
     QDeadlineTimer deadline(ATimeoutMs);
     while (FPending > 0 && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The user's clicks wait: a second "Далее" must not run while the first one waits here.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         QThread::msleep(2);
     }
     return FPending == 0;

@@ -36,7 +36,7 @@ public:
 
     // Decodes AFile to at most Size() (proportions kept) and announces it.
     void Request(const QString& AFile);
-    // Waits until every request so far is announced (events processed meanwhile); for tests and the look tool.
+    // Waits until every request so far is announced (events other than the user's input processed meanwhile).
     bool WaitForDone(int ATimeoutMs = 30000);
     int Pending() const { return FPending; }
     QSize Size() const { return FSize; }
