@@ -241,6 +241,8 @@ TEST_F(CollageDialog, MaskWalkCopiesTheChosenBackgroundAndRemembersItsValues)
     ASSERT_EQ(Dialog->CurrentPage(), TWWizardGenerateCollage::wpTemplate);
     EXPECT_GE(Dialog->TemplateList()->count(), 30) << "the shipped masks are listed";
     ASSERT_TRUE(PickTemplate(QStringLiteral("Heart")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialog->PreviewPending(); }, 2000));
+    EXPECT_GT(Dialog->PreviewCount(), 20) << "the chosen mask shows at once, with empty places";
     Click(Dialog->NextButton());
     ASSERT_EQ(Dialog->CurrentPage(), TWWizardGenerateCollage::wpPhotos);
     EXPECT_TRUE(Dialog->MaskName().endsWith(QStringLiteral("Heart.png")));
@@ -384,7 +386,8 @@ TEST_F(CollageDialog, BadInputIsSaidAndNothingIsApplied)
     EXPECT_EQ(Page->FillType(), pftSolid);
 }
 
-// Not a check: shows the dialog on a page named by PLIMSOR_LOOK_PAGE (grid, photos, effect, mask, text) with the
+// Not a check: shows the dialog on a page named by PLIMSOR_LOOK_PAGE (kind, templates, grid, photos, effect,
+// mask, text) with the
 // shared test photos, for PLIMSOR_LOOK_SECONDS seconds, so that it can be looked at on a real screen:
 //   QT_QPA_PLATFORM=xcb test_editor --gtest_also_run_disabled_tests --gtest_filter='*LookAtAPage'
 TEST_F(CollageDialog, DISABLED_LookAtAPage)
@@ -393,6 +396,10 @@ TEST_F(CollageDialog, DISABLED_LookAtAPage)
     const QString page = qEnvironmentVariable("PLIMSOR_LOOK_PAGE", QStringLiteral("effect"));
     const QString photos = TestDataDir() + QStringLiteral("/exif-orientation");
     Dialog->PhotoList()->ChooseFolder = [photos](QWidget*) { return photos; };
+    if (page == QLatin1String("kind")) {
+        QTest::qWait(qEnvironmentVariableIntValue("PLIMSOR_LOOK_SECONDS") * 1000);
+        return;
+    }
     Dialog->SetTypes(page == QLatin1String("mask") ? wgcMask : page == QLatin1String("text") ? wgcText : wgcGrid);
     Click(Dialog->NextButton());
     if (page != QLatin1String("text")) {

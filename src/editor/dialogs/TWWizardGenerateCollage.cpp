@@ -261,7 +261,14 @@ void TWWizardGenerateCollage::BuildTemplatePage()
                     if (FTemplates->item(i)->data(KFileRole).toString() == AFile)
                         FTemplates->item(i)->setIcon(QIcon(QPixmap::fromImage(AImage)));
             });
-    connect(FTemplates, &QListWidget::itemSelectionChanged, this, &TWWizardGenerateCollage::UpdateButtons);
+    connect(FTemplates, &QListWidget::itemSelectionChanged, this, [this] {
+        // The chosen template shows on the preview at once.
+        if (CurrentPage() == wpTemplate && FTemplates->currentItem()) {
+            TemplateChosen();
+            PreviewLater();
+        }
+        UpdateButtons();
+    });
     connect(FTemplates, &QListWidget::itemDoubleClicked, this, &TWWizardGenerateCollage::Next);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(Title(page, QStringLiteral("Выберите шаблон:")));
