@@ -207,6 +207,24 @@ TEST_F(CollageDialog, GridWalkPutsItsLayersOnThePageAsOneUndoStep)
     ASSERT_TRUE(LoadCollageGridTemplate(grid, effect, saved.filePath(tagFiles[0])));
     EXPECT_EQ(grid, Dialog->GridProp());
     EXPECT_EQ(effect, Dialog->Effect());
+    // Listed among the templates; the user's own can be deleted, the shipped ones not.
+    {
+        TWWizardGenerateCollage other(Project, *Settings);
+        other.AskYesNo = [](QWidget*, const QString&) { return true; };
+        other.Next();
+        ASSERT_TRUE(other.TemplateList()->count() > 0);
+        other.TemplateList()->setCurrentItem(
+            other.TemplateList()->findItems(QStringLiteral("Grid 3x3"), Qt::MatchExactly).value(0));
+        ASSERT_NE(other.TemplateList()->currentItem(), nullptr);
+        EXPECT_FALSE(other.DeleteTemplate()) << "a shipped template";
+        const QString name = QFileInfo(tagFiles[0]).completeBaseName();
+        const auto items = other.TemplateList()->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        other.TemplateList()->setCurrentItem(items[0]);
+        EXPECT_TRUE(other.DeleteTemplate());
+        EXPECT_TRUE(saved.entryList(QDir::Files).isEmpty());
+        EXPECT_TRUE(other.TemplateList()->findItems(name, Qt::MatchExactly).isEmpty());
+    }
 
     QTest::mouseClick(Dialog->ClearPreviousBox(), Qt::LeftButton, {},
                       QPoint(8, Dialog->ClearPreviousBox()->height() / 2));
@@ -300,6 +318,7 @@ TEST_F(CollageDialog, MaskWalkCopiesTheChosenBackgroundAndRemembersItsValues)
 
 TEST_F(CollageDialog, TextWalkLaysPhotosInTheLetters)
 {
+    Page->SetFillSolidColor(0xFF336699);
     Dialog->SetTypes(wgcText);
     Click(Dialog->NextButton());
     ASSERT_EQ(Dialog->CurrentPage(), TWWizardGenerateCollage::wpText);
@@ -316,6 +335,12 @@ TEST_F(CollageDialog, TextWalkLaysPhotosInTheLetters)
     EXPECT_EQ(Dialog->AngleTrack()->value(), 5);
     EXPECT_GT(Dialog->PreviewCount(), 50);
     EXPECT_LT(Dialog->PreviewCount(), 50 * 50);
+    // The user's page has a background of its own: it may stay under the collage.
+    EXPECT_EQ(Dialog->PreviewPage()->FillType(), pftPictureFromFile) << "the shipped background first";
+    ASSERT_TRUE(Dialog->ProjectBackgroundBox()->isEnabled());
+    Dialog->ProjectBackgroundBox()->setChecked(true);
+    EXPECT_EQ(Dialog->PreviewPage()->FillType(), pftSolid);
+    EXPECT_EQ(Dialog->PreviewPage()->FillSolidColor(), 0xFF336699u);
     // Back to the word and on again: a longer word makes a new mask.
     const int two = Dialog->PreviewCount();
     Click(Dialog->BackButton());
@@ -330,6 +355,7 @@ TEST_F(CollageDialog, TextWalkLaysPhotosInTheLetters)
     EXPECT_EQ(LiveLayers(*Page), Dialog->AppliedCount());
     EXPECT_GT(Dialog->AppliedCount(), 0);
     EXPECT_EQ(Settings->value(QStringLiteral("Wzrd_ParamSizeText")).toInt(), 2);
+    EXPECT_EQ(Page->FillSolidColor(), 0xFF336699u);
 }
 
 TEST_F(CollageDialog, BadInputIsSaidAndNothingIsApplied)
@@ -356,6 +382,12 @@ TEST_F(CollageDialog, BadInputIsSaidAndNothingIsApplied)
     EXPECT_TRUE(list->Unreadable().contains(Files.filePath(QStringLiteral("photos/broken.jpg"))));
     EXPECT_TRUE(list->StatusLabel()->text().contains(QStringLiteral("broken.jpg")));
     EXPECT_EQ(list->List()->count(), 4 + hostile) << "unreadable photos stay in the list";
+    // "Заменить": another photo in the place of the chosen one.
+    list->List()->setCurrentRow(0);
+    const QString replacement = ProjectSamples::Photo(Files.path(), QStringLiteral("other.png"), 7);
+    EXPECT_TRUE(list->ReplaceCurrent(replacement));
+    EXPECT_EQ(list->Files().first(), replacement);
+    EXPECT_FALSE(list->ReplaceCurrent(replacement)) << "already listed";
     if (hostile > 0) {
         EXPECT_GT(list->Unreadable().size(), hostile / 2);
         // Their places show the placeholder: the preview lays them out as they are, without stand-ins.

@@ -5,6 +5,7 @@
 #include "TGR32_Bitmap.h"
 #include "TManagerFolder.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -97,6 +98,23 @@ TWCollagePhotoList::TWCollagePhotoList(QWidget* AParent)
             AddFolder(folder);
     });
     connect(FRemove, &QPushButton::clicked, this, &TWCollagePhotoList::RemoveSelected);
+    auto* replace = new QAction(QStringLiteral("Заменить"), FList);
+    replace->setObjectName(QStringLiteral("ActionReplacePhoto"));
+    auto* remove = new QAction(QStringLiteral("Удалить"), FList);
+    remove->setObjectName(QStringLiteral("ActionDeletePhoto"));
+    FList->addActions({replace, remove});
+    FList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(replace, &QAction::triggered, this, [this] {
+        if (!FList->currentItem())
+            return;
+        const QStringList files =
+            ChooseFiles
+                ? ChooseFiles(this)
+                : QStringList(QFileDialog::getOpenFileName(this, QStringLiteral("Заменить"), QString(), FileFilter()));
+        if (!files.isEmpty() && !files.first().isEmpty())
+            ReplaceCurrent(files.first());
+    });
+    connect(remove, &QAction::triggered, this, &TWCollagePhotoList::RemoveSelected);
     connect(FClear, &QPushButton::clicked, this, [this] {
         if (FList->count() == 0)
             return;
@@ -206,6 +224,24 @@ void TWCollagePhotoList::RemoveSelected()
     }
     emit Changed();
     ShowStatus();
+}
+
+bool TWCollagePhotoList::ReplaceCurrent(const QString& AFile)
+{
+    QListWidgetItem* item = FList->currentItem();
+    const QString path = QFileInfo(AFile).absoluteFilePath();
+    if (!item || AFile.isEmpty() || Files().contains(path))
+        return false;
+    const int row = FList->row(item);
+    FUnreadable.removeAll(item->data(KFileRole).toString());
+    delete item;
+    QListWidgetItem* replaced = Add(path);
+    FList->takeItem(FList->row(replaced));
+    FList->insertItem(row, replaced);
+    FList->setCurrentItem(replaced);
+    emit Changed();
+    ShowStatus();
+    return true;
 }
 
 void TWCollagePhotoList::Clear()

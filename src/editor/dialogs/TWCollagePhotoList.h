@@ -13,7 +13,8 @@ class QPushButton;
 class TCollageThumbnails;
 
 // The photo page of the collage dialog: the chosen photos in order, as thumbnails captioned with the file name, with
-// "Добавить фото", "Добавить папку", "Удалить", "Очистить" and moving a photo up or down the order. Thumbnails are
+// "Добавить фото", "Добавить папку", "Удалить", "Очистить" and moving a photo up or down the order; the list's menu
+// holds "Заменить" and "Удалить". Thumbnails are
 // decoded on a worker (TCollageThumbnails); until one arrives its place shows a plain frame. A file that is no
 // readable picture stays in the list with the placeholder picture and is named in the status line: its places in
 // the collage show the placeholder too. The same decode writes each photo's screen-sized stand-in for the preview
@@ -38,6 +39,8 @@ public:
     // nothing and says so in the status line. Returns how many were added.
     int AddFolder(const QString& AFolder);
     void RemoveSelected();
+    // Puts AFile in the place of the current photo ("Заменить"); false when there is none or AFile is listed.
+    bool ReplaceCurrent(const QString& AFile);
     void Clear();
     // Moves the selected photo one place towards the start (ADelta -1) or the end (+1).
     void MoveSelected(int ADelta);

@@ -20,6 +20,7 @@
 #include "TWCollagePhotoList.h"
 #include "TZelImageCodec.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -270,6 +271,11 @@ void TWWizardGenerateCollage::BuildTemplatePage()
         UpdateButtons();
     });
     connect(FTemplates, &QListWidget::itemDoubleClicked, this, &TWWizardGenerateCollage::Next);
+    FDeleteTemplate = new QAction(QStringLiteral("Удалить"), FTemplates);
+    FDeleteTemplate->setObjectName(QStringLiteral("ActionDeleteTemplate"));
+    FTemplates->addAction(FDeleteTemplate);
+    FTemplates->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(FDeleteTemplate, &QAction::triggered, this, &TWWizardGenerateCollage::DeleteTemplate);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(Title(page, QStringLiteral("Выберите шаблон:")));
     layout->addWidget(FTemplates, 1);
@@ -602,7 +608,7 @@ TWWizardGenerateCollage::TPage TWWizardGenerateCollage::NextPage() const
 
 void TWWizardGenerateCollage::Next()
 {
-    if (!FNext->isEnabled() || !FNext->isVisible())
+    if (!FNext->isEnabled() || FNext->isHidden())
         return;
     const TPage page = CurrentPage(), next = NextPage();
     if (next == page)
@@ -683,6 +689,10 @@ void TWWizardGenerateCollage::UpdateButtons()
     else if (page == wpText)
         next = !FText->text().trimmed().isEmpty();
     FNext->setEnabled(next);
+    // The installation's templates stay; the user's own may go.
+    const QListWidgetItem* chosen = FTemplates->currentItem();
+    FDeleteTemplate->setEnabled(chosen &&
+                                !TManagerFolder::Global().CheckPath(chosen->data(KFileRole).toString(), mffBase));
     FFinish->setVisible(last);
     FFinish->setEnabled(last && FPreviewCount > 0);
     FFinish->setDefault(last);
@@ -716,6 +726,26 @@ void TWWizardGenerateCollage::FillTemplates()
         if (file == selected)
             FTemplates->setCurrentItem(item);
     }
+}
+
+bool TWWizardGenerateCollage::DeleteTemplate()
+{
+    const QListWidgetItem* item = FTemplates->currentItem();
+    if (!item || !FDeleteTemplate->isEnabled())
+        return false;
+    const QFileInfo info(item->data(KFileRole).toString());
+    const QString question = QStringLiteral("Удалить шаблон") + QStringLiteral("?");
+    const bool yes = AskYesNo ? AskYesNo(this, question)
+                              : QMessageBox::question(this, QStringLiteral("Внимание"), question) == QMessageBox::Yes;
+    if (!yes)
+        return false;
+    QFile::remove(info.absoluteFilePath());
+    if (FTypes == wgcGrid)
+        QFile::remove(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".son"));
+    FTemplates->setCurrentItem(nullptr);
+    FillTemplates();
+    UpdateButtons();
+    return true;
 }
 
 void TWWizardGenerateCollage::TemplateChosen()

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -90,6 +91,10 @@ public:
     // apply.
     bool Finish();
 
+    // Deletes the chosen template (its picture, and a grid template's tag file) after asking; only the user's own
+    // templates can be deleted. True when deleted.
+    bool DeleteTemplate();
+
     // Lays the preview out now (instead of after the pause).
     void RegeneratePreview();
     bool PreviewPending() const { return FPreviewTimer.isActive(); }
@@ -143,6 +148,8 @@ public:
     std::function<QColor(QWidget*, const QColor&)> ChooseColor;
     // Shows a message (the system's box unless replaced).
     std::function<void(QWidget*, const QString&)> ShowMessage;
+    // Asks a yes-or-no question (the system's box unless replaced).
+    std::function<bool(QWidget*, const QString&)> AskYesNo;
 
 signals:
     // The preview was laid out again (or its border and shadow changed).
@@ -213,6 +220,7 @@ private:
     QRadioButton* FKindMask = nullptr;
     QRadioButton* FKindText = nullptr;
     QListWidget* FTemplates = nullptr;
+    QAction* FDeleteTemplate = nullptr;
     TCollageThumbnails* FTemplateThumbnails = nullptr;
     QSpinBox* FColumns = nullptr;
     QSpinBox* FRows = nullptr;
