@@ -18,7 +18,7 @@ out="$build/demo"
 mkdir -p "$out"
 echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): the editor window cannot open here."
 echo "Headless demo: painting the sample collage with plimsor-cli render ..."
-"$bin/plimsor-cli" render "$sample" --page 1 --dpi 150 --out "$out/collage.png"
+"$bin/plimsor-cli" render "$sample" --page 1 --width 1200 --out "$out/collage.png"
 echo
 echo "The collage is in $out/collage.png"
 echo "To see the editor without a screen of your own, run it on a virtual display:"

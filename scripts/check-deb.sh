@@ -18,7 +18,7 @@ while read -r package; do
   if ! printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//;s/ .*//' | grep -qx "$package"; then
     echo "missing dependency: $package" >&2; fail=1
   fi
-done < <(grep '\[runtime\]' "$here/deps/debian-packages.txt" | awk '{print $1}')
+done < <(grep -v '^#' "$here/deps/debian-packages.txt" | grep '\[runtime\]' | awk '{print $1}')
 for path in ./usr/bin/plimsor ./usr/bin/plimsor-cli ./usr/share/plimsor/Data/Language/Eng/Language.son \
             ./usr/share/plimsor/Data/Help/en/index.html ./usr/share/applications/plimsor.desktop \
             ./usr/share/mime/packages/plimsor.xml ./usr/share/icons/hicolor/48x48/apps/plimsor.png \
