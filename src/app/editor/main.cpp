@@ -85,6 +85,8 @@ bool OfferRecovery(TWPlimsorMain& AWindow, TAutosave& AAutosave, bool ARussian)
         project.SetPath(TGR32_CoreProject::DefaultProjectName);
         project.SetSaved(false);
         project.SetModifed(true);
+        // TODO(merge): the window's own title refresh.
+        AWindow.setWindowTitle(TGR32_CoreProject::DefaultProjectName + QStringLiteral(" - Plimsor"));
         AAutosave.Adopt(leftover);
         return true;
     }
