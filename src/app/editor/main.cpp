@@ -1,6 +1,7 @@
 #include "TAutosave.h"
 #include "TDesktopIntegration.h"
 #include "TGR32_CoreProject.h"
+#include "TGR32_History.h"
 #include "TGR32_PageFormat.h"
 #include "TGR32_TextFonts.h"
 #include "TGR32_ZelProjectView.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -93,6 +95,32 @@ bool OfferRecovery(TWPlimsorMain& AWindow, TAutosave& AAutosave, bool ARussian)
     return false;
 }
 
+// How long ago the user last pressed, clicked, typed or scrolled: recovery copies wait for a pause in the work, so
+// the moment the window spends writing one falls where nobody is waiting for it.
+class TInputIdle : public QObject
+{
+public:
+    explicit TInputIdle(QObject* AParent) : QObject(AParent) { FLastInput.start(); }
+    qint64 IdleMs() const { return FLastInput.elapsed(); }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        switch (AEvent->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel: FLastInput.restart(); break;
+        default: break;
+        }
+        return QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    QElapsedTimer FLastInput;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,8 +164,9 @@ int main(int argc, char** argv)
 
     TWPlimsorMain window;
     // TODO(merge): the window's DoInitialization (language, skin, marker, presets, recent projects, environment)
-    // goes here, before the window shows; InitThemes is its marker part until then.
+    // goes here, before the window shows; InitThemes and the history switched on are its part until then.
     window.InitThemes();
+    window.ProjectView().Project().History().SetEnable(true);
 
     // F1: the help pages in the browser.
     auto* help = new QAction(&window);
@@ -179,12 +208,15 @@ int main(int argc, char** argv)
         window.activateWindow();
     });
 
-    // Recovery copies of a changed project, never while the window is busy.
+    // Recovery copies of a changed project, written on the window's thread (the project's rules) and so never while
+    // the window is busy or the user is at work: a copy waits for two seconds without input.
+    auto* idle = new TInputIdle(&app);
+    app.installEventFilter(idle);
     TAutosave autosave(TAutosave::DefaultFolder());
     autosave.SetIntervalMinutes(settings.AutosaveMinutes());
-    autosave.Attach(window.ProjectView().Project(), [&window] {
-        return window.ProjectView().IsLoading() || QGuiApplication::mouseButtons() != Qt::NoButton ||
-               QApplication::activePopupWidget() != nullptr;
+    autosave.Attach(window.ProjectView().Project(), [&window, idle] {
+        return window.ProjectView().IsLoading() || idle->IdleMs() < 2000 ||
+               QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activePopupWidget() != nullptr;
     });
     // TODO(merge): the window calls autosave.Saved() after each successful save and Attach again after a new or
     // opened project.

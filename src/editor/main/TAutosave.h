@@ -18,8 +18,9 @@ class TGR32_CoreProject;
 // after a crash it stays, and the next start offers it (FindLeftovers).
 //
 // The project's thread rules allow its save only on the window's thread, so the copy is written there, from the
-// event loop: never while the window is busy (a load, a save, a gesture), retried shortly after. A copy of a
-// project of many photos costs about what a save costs; the time is logged.
+// event loop: never while the window is busy (the owner's Busy: a load, a save, a gesture, the user at work),
+// retried shortly after. A copy costs what a save costs (about 2 s for 40 pages of 200 photos of 2 MB), so the
+// window stops for that moment; the time is logged.
 //
 // Each running editor holds a lock file "<session>.lock" in the folder, so a copy whose lock is free was left by a
 // process that ended without cleaning up.
