@@ -23,6 +23,9 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 // The first argument that names an existing file, as an absolute path (a second instance hands it on, and the
@@ -195,14 +198,25 @@ int main(int argc, char** argv)
         return app.exec();
     }
 
-    // Files from later starts; a message while a project loads waits for the load's end in the view.
-    QObject::connect(&instance, &TSingleInstance::FileReceived, &window, [&window](const QString& APath) {
-        window.raise();
-        window.activateWindow();
+    // Files from later starts. Opening is not re-entrant: a file that arrives while a project loads is opened once
+    // that load has ended (the last one wins when several arrive meanwhile).
+    auto pending = std::make_shared<QString>();
+    const auto openReceived = [&window, pending] {
+        const QString path = std::exchange(*pending, QString());
         // TODO(merge): DoOpenProject (with its save question) once the window has it.
-        if (!window.ProjectView().IsLoading())
-            window.OpenProject(APath);
-    });
+        if (!path.isEmpty())
+            window.OpenProject(path);
+    };
+    QObject::connect(&window.ProjectView(), &TGR32_ZelProjectView::ProjectOpened, &window,
+                     [openReceived](bool, const QString&) { QTimer::singleShot(0, openReceived); });
+    QObject::connect(&instance, &TSingleInstance::FileReceived, &window,
+                     [&window, pending, openReceived](const QString& APath) {
+                         window.raise();
+                         window.activateWindow();
+                         *pending = APath;
+                         if (!window.ProjectView().IsLoading())
+                             openReceived();
+                     });
     QObject::connect(&instance, &TSingleInstance::ActivateRequested, &window, [&window] {
         window.raise();
         window.activateWindow();
