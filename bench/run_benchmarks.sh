@@ -40,3 +40,6 @@ for extra in bench_shape bench_filter bench_page bench_collage_dialog; do
     "$build/bin/$extra" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
   fi
 done
+
+echo "== Start-up =="
+"$here/bench/startup.sh" "$build"

@@ -94,7 +94,7 @@ QString SetUpFormat(const TCollageOptions& AOptions, TGR32_PageFormat& AFormat)
     AFormat.SetQuality(300);
     if (!AOptions.Preset.isEmpty()) {
         TManagerPreset presets;
-        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/Data/Language/Eng/Preset.son");
+        const QString file = TManagerFolder::DefaultBaseRoot() + QStringLiteral("Language/Eng/Preset.son");
         QString error;
         if (!presets.LoadSon(file, &error))
             return QStringLiteral("cannot read the page presets \"%1\": %2").arg(file, error);
