@@ -5,14 +5,22 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh"
 "$here/scripts/build.sh"
-bin="${PLIMSOR_BUILD_DIR:-$here/build}/bin"
+build="${PLIMSOR_BUILD_DIR:-$here/build}"
+bin="$build/bin"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin/plimsor" "$@"
 fi
 
+# No screen: show what the program makes instead, by painting the sample collage with the command-line tool.
+sample="$here/tests/data/projects/collage.zpj"
+out="$build/demo"
+mkdir -p "$out"
 echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): the editor window cannot open here."
-echo "Running the headless demo instead: plimsor-cli --help"
-echo "(To see the editor without a screen: xvfb-run ./run.sh)"
+echo "Headless demo: painting the sample collage with plimsor-cli render ..."
+"$bin/plimsor-cli" render "$sample" --page 1 --width 1200 --out "$out/collage.png"
 echo
-exec "$bin/plimsor-cli" --help
+echo "The collage is in $out/collage.png"
+echo "To see the editor without a screen of your own, run it on a virtual display:"
+echo "  xvfb-run ./run.sh $sample"
+echo "More commands: $bin/plimsor-cli --help"

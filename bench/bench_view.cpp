@@ -8,6 +8,7 @@
 // Photos are made once into $PLIMSOR_BENCH_CACHE (or the user's cache folder) and kept.
 
 #include "BenchPage.h"
+#include "BenchWidgets.h"
 #include "TGR32_ClipartLayer.h"
 #include "TGR32_Text.h"
 #include "TGR32_TextFonts.h"
@@ -26,27 +27,10 @@
 
 namespace {
 
-QString CacheFolder()
-{
-    QString cache = qEnvironmentVariable("PLIMSOR_BENCH_CACHE");
-    if (cache.isEmpty())
-        cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/plimsor-bench");
-    return cache;
-}
-
-// Lets the view's timers (rebuild after 200 ms) and paints run for a while.
-void Settle(int AMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < AMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // A transparent sticker: a clipart picture.
 QString ClipartFile()
 {
-    const QString name = CacheFolder() + QStringLiteral("/view/sticker.png");
+    const QString name = BenchCacheFolder() + QStringLiteral("/view/sticker.png");
     if (!QFileInfo::exists(name)) {
         QDir().mkpath(QFileInfo(name).path());
         QImage image(600, 600, QImage::Format_ARGB32);
@@ -65,7 +49,7 @@ QString ClipartFile()
 // The page of the drag: 24 photo slots from BenchPageMake, then three texts and three cliparts over them.
 TGR32_CorePage* ThirtyLayerPage(TGR32_CoreProject& AProject)
 {
-    const QStringList photos = BenchPagePhotos(CacheFolder() + QStringLiteral("/page"));
+    const QStringList photos = BenchPagePhotos(BenchCacheFolder() + QStringLiteral("/page"));
     QStringList places;
     for (int i = 0; i < 24; ++i)
         places << photos[i % photos.size()];
@@ -106,7 +90,7 @@ struct TDragView {
         View.show();
         Page = ThirtyLayerPage(View.Project());
         View.SetZoomFit();
-        Settle(300);
+        BenchSettle(300);
         View.viewport()->repaint(); // every layer renders its picture once
         Layer = Page->Layers().Items(7);
         const TFloatRect r = Layer->Location();
@@ -125,7 +109,7 @@ void BM_ViewDragMoveToRepaint(benchmark::State& AState)
     // Select the layer, then press on it and move back and forth.
     SendMouse(port, QEvent::MouseButtonPress, d.Centre, Qt::LeftButton, Qt::LeftButton);
     SendMouse(port, QEvent::MouseButtonRelease, d.Centre, Qt::LeftButton, Qt::NoButton);
-    Settle(50);
+    BenchSettle(50);
     // The layer the click selected (a text or clipart may lie over the photo's centre).
     if (!d.Page->ActiveLayer()) {
         AState.SkipWithError("the click selected nothing");
@@ -180,7 +164,7 @@ void BM_ViewReleaseRepaint(benchmark::State& AState)
     QWidget* port = d.View.viewport();
     SendMouse(port, QEvent::MouseButtonPress, d.Centre, Qt::LeftButton, Qt::LeftButton);
     SendMouse(port, QEvent::MouseButtonRelease, d.Centre, Qt::LeftButton, Qt::NoButton);
-    Settle(50);
+    BenchSettle(50);
     int step = 0;
     for (auto _ : AState) {
         const QPointF to = d.Centre + QPointF((++step % 2) ? 9 : -9, 0);
@@ -196,10 +180,10 @@ BENCHMARK(BM_ViewReleaseRepaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // A 40-page A4 project, four photos a page (the twelve photos again and again, each page its own order).
 QString FortyPageProject()
 {
-    const QString name = CacheFolder() + QStringLiteral("/view/forty-pages.zpj");
+    const QString name = BenchCacheFolder() + QStringLiteral("/view/forty-pages.zpj");
     if (QFileInfo::exists(name))
         return name;
-    const QStringList photos = BenchPagePhotos(CacheFolder() + QStringLiteral("/page"));
+    const QStringList photos = BenchPagePhotos(BenchCacheFolder() + QStringLiteral("/page"));
     TGR32_CoreProject project;
     for (int p = 0; p < 40; ++p) {
         QStringList four;
@@ -229,7 +213,7 @@ void BM_ViewOpenFortyPages(benchmark::State& AState)
         auto view = std::make_unique<TGR32_ZelProjectView>();
         view->resize(1280, 800);
         view->show();
-        Settle(20);
+        BenchSettle(20);
         AState.ResumeTiming();
         if (!view->OpenProject(file)) {
             AState.SkipWithError("the project did not open");
@@ -253,13 +237,5 @@ BENCHMARK(BM_ViewOpenFortyPages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    TManagerFolder::Global().SetDefaultRoots();
-    TGR32_TextFonts::RegisterDataFonts();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchWidgetsMain(argc, argv);
 }

@@ -34,9 +34,12 @@ echo "== Soft shadows =="
 echo "== Pages =="
 "$here/bench/page_vs_vips.sh" "$build"
 
-for extra in bench_shape bench_filter bench_page; do
+for extra in bench_shape bench_filter bench_page bench_collage_dialog; do
   if [ -x "$build/bin/$extra" ]; then
     echo "== ${extra#bench_} =="
     "$build/bin/$extra" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
   fi
 done
+
+echo "== Start-up =="
+"$here/bench/startup.sh" "$build"

@@ -1,9 +1,10 @@
-// Draws the marker and cursor themes of the installation's "Data" folder:
-//   plimsor-themegen MARKER_FOLDER CURSOR_FOLDER
+// Draws the marker, cursor and skin pictures of the installation's "Data" folder:
+//   plimsor-themegen MARKER_FOLDER CURSOR_FOLDER [SKIN_FOLDER]
 // MARKER_FOLDER receives "Enabled/" and "Disabled/" with the handle pictures of the selection overlays (and their
 // "@2x" variants for screens of device pixel ratio 2); CURSOR_FOLDER receives the pointer pictures, each with its
 // hot spot in the PNG text chunk "HotSpot" ("x,y" in pixels of the 1x picture). Everything is drawn, not stored,
-// so the look can be changed here and regenerated.
+// so the look can be changed here and regenerated. SKIN_FOLDER (the "Skin" folder) receives the workspace picture
+// "Background.jpg" of each skin ("Light/", "Dark/"), the area around the page in the editor.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -233,6 +234,66 @@ bool DrawCursors(const QString& AFolder)
            Save(AFolder, QStringLiteral("TransformSideEW"), CursorSize, Arrows({0}, white), centre);
 }
 
+// --- skin backgrounds -------------------------------------------------------------------------------------------
+
+// The workspace behind the page: a quiet vertical gradient with a soft light in the middle and a few broad, faint
+// arcs. It is stretched over the whole view, so it holds no detail that would show the stretching.
+struct TSkinLook {
+    const char* Name;
+    QColor Top;
+    QColor Bottom;
+    QColor Glow;
+    QColor Arc;
+};
+
+bool DrawSkinBackground(const QString& AFolder, const TSkinLook& ALook)
+{
+    constexpr int Width = 1600, Height = 1000;
+    QImage img(Width, Height, QImage::Format_RGB32);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient vertical(0, 0, 0, Height);
+        vertical.setColorAt(0, ALook.Top);
+        vertical.setColorAt(1, ALook.Bottom);
+        p.fillRect(img.rect(), vertical);
+        QRadialGradient glow(Width * 0.5, Height * 0.42, Width * 0.6);
+        glow.setColorAt(0, ALook.Glow);
+        QColor clear = ALook.Glow;
+        clear.setAlpha(0);
+        glow.setColorAt(1, clear);
+        p.fillRect(img.rect(), glow);
+        for (int i = 0; i < 5; ++i) {
+            QColor arc = ALook.Arc;
+            arc.setAlpha(ALook.Arc.alpha() - i * 3);
+            p.setPen(QPen(arc, 26 - i * 4.0));
+            p.setBrush(Qt::NoBrush);
+            const double r = Width * (0.55 + i * 0.18);
+            p.drawEllipse(QPointF(Width * 1.05, Height * 1.25), r, r * 0.8);
+        }
+    }
+    const QString folder = AFolder + QStringLiteral("/") + QString::fromLatin1(ALook.Name);
+    const QString path = folder + QStringLiteral("/Background.jpg");
+    if (!QDir().mkpath(folder) || !img.save(path, "JPG", 90)) {
+        std::fprintf(stderr, "plimsor-themegen: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+bool DrawSkins(const QString& AFolder)
+{
+    const TSkinLook looks[] = {
+        {"Light", QColor(0xE4, 0xE6, 0xEA), QColor(0xCF, 0xD2, 0xD8), QColor(255, 255, 255, 110),
+         QColor(255, 255, 255, 40)},
+        {"Dark", QColor(0x2C, 0x2D, 0x31), QColor(0x1C, 0x1D, 0x20), QColor(90, 100, 120, 70), QColor(255, 255, 255, 14)},
+    };
+    for (const TSkinLook& look : looks)
+        if (!DrawSkinBackground(AFolder, look))
+            return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -240,11 +301,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: plimsor-themegen MARKER_FOLDER CURSOR_FOLDER\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: plimsor-themegen MARKER_FOLDER CURSOR_FOLDER [SKIN_FOLDER]\n");
         return 1;
     }
     if (!DrawMarker(QString::fromLocal8Bit(argv[1])) || !DrawCursors(QString::fromLocal8Bit(argv[2])))
+        return 3;
+    if (argc == 4 && !DrawSkins(QString::fromLocal8Bit(argv[3])))
         return 3;
     return 0;
 }

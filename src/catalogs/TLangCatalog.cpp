@@ -1,5 +1,6 @@
 #include "TLangCatalog.h"
 
+#include "TManagerFolder.h"
 #include "TZelLog.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,7 @@ QString TLangCatalog::DecodeText(const QString& AText)
 
 QString TLangCatalog::DefaultIniFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Data/Lang");
+    return TManagerFolder::DefaultBaseRoot() + QStringLiteral("Lang");
 }
 
 TLangCatalog::TLangCatalog() : FIniFolder(DefaultIniFolder()) {}

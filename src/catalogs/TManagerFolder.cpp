@@ -195,7 +195,14 @@ TManagerFolder& TManagerFolder::Global()
 
 QString TManagerFolder::DefaultBaseRoot()
 {
-    return NormalizeRoot(QCoreApplication::applicationDirPath() + QStringLiteral("/Data/"));
+    // The build folder keeps "Data" beside the programs; an installation puts the programs in "bin" and the data in
+    // "share/plimsor/Data" of the same prefix.
+    const QString programs = QCoreApplication::applicationDirPath();
+    const QString beside = programs + QStringLiteral("/Data/");
+    const QString installed = programs + QStringLiteral("/../share/plimsor/Data/");
+    if (!QFileInfo(beside).isDir() && QFileInfo(installed).isDir())
+        return NormalizeRoot(installed);
+    return NormalizeRoot(beside);
 }
 
 QString TManagerFolder::DefaultAdvanceRoot()

@@ -55,7 +55,8 @@ public:
     static TManagerFolder& Global();
 
     // Empties the installation's and the user's lists and sets one root each: the "Data" folder beside the program
-    // and the user data folder (the log's folder). The temporary roots are kept.
+    // (or, installed, "../share/plimsor/Data" from the program's folder) and the user data folder (the log's
+    // folder). The temporary roots are kept.
     void SetDefaultRoots();
     static QString DefaultBaseRoot();
     static QString DefaultAdvanceRoot();

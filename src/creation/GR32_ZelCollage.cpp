@@ -69,6 +69,16 @@ QStringList FitPhotos(const std::vector<TFloatRect>& ACells, const QStringList& 
 
 } // namespace
 
+const QStringList& CollagePhotoExtensions()
+{
+    static const QStringList extensions = {QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("jpe"),
+                                           QStringLiteral("png"),  QStringLiteral("bmp"),  QStringLiteral("tif"),
+                                           QStringLiteral("tiff"), QStringLiteral("webp"), QStringLiteral("gif"),
+                                           QStringLiteral("tga"),  QStringLiteral("heic"), QStringLiteral("heif"),
+                                           QStringLiteral("avif"), QStringLiteral("jp2"),  QStringLiteral("j2k")};
+    return extensions;
+}
+
 QString CollageFileAt(int AIndex, const QStringList& AFiles)
 {
     if (AFiles.isEmpty() || AIndex < 0)

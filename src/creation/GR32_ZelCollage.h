@@ -44,6 +44,9 @@ struct TCollageMaskOptions {
     const TCollageMask* Mask = nullptr;
 };
 
+// The extensions (lower case, without the dot) of the picture files a folder of photos contributes.
+const QStringList& CollagePhotoExtensions();
+
 // The path at AIndex wrapped into AFiles; empty for an empty list.
 QString CollageFileAt(int AIndex, const QStringList& AFiles);
 

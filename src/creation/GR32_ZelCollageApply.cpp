@@ -4,6 +4,7 @@
 #include "TGR32_CoreLayer.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
+#include "TGR32_Gradient.h"
 #include "TGR32_HistoryChange.h"
 #include "TGR32_HistoryPause.h"
 #include "TGR32_LayerCollection.h"
@@ -11,10 +12,28 @@
 
 namespace {
 
-void CopyBackground(const TGR32_CorePage& ASource, TGR32_CorePage& ATarget)
+// The properties of a picture layer the base layer's Assign leaves out.
+void CopyPicture(const TGR32_PictureLayer& ASource, TGR32_PictureLayer& ATarget, const TCollageApplyOptions& AOptions)
+{
+    ATarget.SetOrder(ASource.Order());
+    ATarget.SetAutoCrop(ASource.AutoCrop());
+    ATarget.SetCropRect(ASource.CropRect());
+    if (!ASource.Picture().Name().isEmpty())
+        ATarget.Picture().SetName(AOptions.PictureName ? AOptions.PictureName(ASource.Picture().Name())
+                                                       : ASource.Picture().Name());
+    ATarget.SetContureEnable(ASource.ContureEnable());
+    ATarget.SetContureSize(ASource.ContureSize());
+    ATarget.SetContureColor(ASource.ContureColor());
+}
+
+} // namespace
+
+void CopyCollageBackground(const TGR32_CorePage& ASource, TGR32_CorePage& ATarget)
 {
     ATarget.SetFillType(ASource.FillType());
     ATarget.SetFillSolidColor(ASource.FillSolidColor());
+    ATarget.FillGradient().Assign(&ASource.FillGradient());
+    ATarget.SetFillTextureScale(ASource.FillTextureScale());
     ATarget.SetFillPictureType(ASource.FillPictureType());
     ATarget.SetFillPictureFromFileType(ASource.FillPictureFromFileType());
     ATarget.SetFillPictureLightnessOrDarknessValue(ASource.FillPictureLightnessOrDarknessValue());
@@ -24,21 +43,6 @@ void CopyBackground(const TGR32_CorePage& ASource, TGR32_CorePage& ATarget)
     ATarget.FillPicture().SetName(ASource.FillPicture().Name());
     ATarget.FillTexture().SetName(ASource.FillTexture().Name());
 }
-
-// The properties of a picture layer the base layer's Assign leaves out.
-void CopyPicture(const TGR32_PictureLayer& ASource, TGR32_PictureLayer& ATarget)
-{
-    ATarget.SetOrder(ASource.Order());
-    ATarget.SetAutoCrop(ASource.AutoCrop());
-    ATarget.SetCropRect(ASource.CropRect());
-    if (!ASource.Picture().Name().isEmpty())
-        ATarget.Picture().SetName(ASource.Picture().Name());
-    ATarget.SetContureEnable(ASource.ContureEnable());
-    ATarget.SetContureSize(ASource.ContureSize());
-    ATarget.SetContureColor(ASource.ContureColor());
-}
-
-} // namespace
 
 int ApplyCollage(TGR32_CorePage& APreview, TGR32_CorePage& ATarget, const TCollageApplyOptions& AOptions)
 {
@@ -50,7 +54,7 @@ int ApplyCollage(TGR32_CorePage& APreview, TGR32_CorePage& ATarget, const TColla
     try {
         TGR32_HistoryChange change(history);
         if (AOptions.CopyBackground)
-            CopyBackground(APreview, ATarget);
+            CopyCollageBackground(APreview, ATarget);
         if (AOptions.ClearPrevious)
             for (int i = ATarget.Layers().Count() - 1; i >= 0; --i)
                 if (!ATarget.Layers().Items(i)->Deleted())
@@ -70,7 +74,7 @@ int ApplyCollage(TGR32_CorePage& APreview, TGR32_CorePage& ATarget, const TColla
             const auto* sourcePicture = dynamic_cast<const TGR32_PictureLayer*>(source);
             auto* picture = dynamic_cast<TGR32_PictureLayer*>(layer);
             if (sourcePicture && picture)
-                CopyPicture(*sourcePicture, *picture);
+                CopyPicture(*sourcePicture, *picture, AOptions);
             const TFloatRect& r = source->Location();
             layer->SetLocation({float(r.Left * sx), float(r.Top * sy), float(r.Right * sx), float(r.Bottom * sy)});
             ++added;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GR32.h"
+
 #include <QString>
 
 #include <vector>
@@ -48,6 +50,17 @@ struct TCollageWizardSettings {
     };
     static const std::vector<TEntry>& Entries();
     static constexpr const char* Prefix = "Wzrd_";
+
+    // A stored Windows colour ($BBGGRR) as an opaque ARGB colour, and back.
+    static TColor32 ToColor32(int AWindowsColour)
+    {
+        return 0xFF000000u | (TColor32(AWindowsColour & 0xFF) << 16) | (TColor32(AWindowsColour) & 0xFF00u) |
+               (TColor32(AWindowsColour >> 16) & 0xFFu);
+    }
+    static int ToWindowsColour(TColor32 AColor)
+    {
+        return int(((AColor & 0xFFu) << 16) | (AColor & 0xFF00u) | ((AColor >> 16) & 0xFFu));
+    }
 
     // Reads every value (out-of-range and missing ones give the defaults).
     void Read(const QSettings& ASettings);

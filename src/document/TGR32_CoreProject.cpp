@@ -1080,8 +1080,7 @@ void TGR32_CoreProject::UnlockOpenedProject()
     FLockedProject.clear();
 }
 
-bool TGR32_CoreProject::Save(const QString& AName, TGR32_ProjectSaveType AProjectSaveType, int AOnlyPageIndex,
-                             bool ANewPath)
+bool TGR32_CoreProject::WriteArchive(const QString& AName, TGR32_ProjectSaveType AProjectSaveType, int AOnlyPageIndex)
 {
     FLastError.clear();
     bool ok = false;
@@ -1118,6 +1117,21 @@ bool TGR32_CoreProject::Save(const QString& AName, TGR32_ProjectSaveType AProjec
             }
         }
     }
+    return ok;
+}
+
+bool TGR32_CoreProject::SaveCopy(const QString& AName)
+{
+    const bool ok = WriteArchive(AName, pstNormal, -1);
+    if (!ok)
+        TZelLog::Write(QStringLiteral("TGR32_CoreProject.SaveCopy %1: %2").arg(AName, FLastError));
+    return ok;
+}
+
+bool TGR32_CoreProject::Save(const QString& AName, TGR32_ProjectSaveType AProjectSaveType, int AOnlyPageIndex,
+                             bool ANewPath)
+{
+    const bool ok = WriteArchive(AName, AProjectSaveType, AOnlyPageIndex);
     if (ok) {
         ++FSaveCount;
         FPath = ANewPath ? AName : DefaultProjectName;

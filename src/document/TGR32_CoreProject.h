@@ -247,6 +247,10 @@ public:
     // referenced file that no longer exists is left out without error; files with equal bytes are stored once.
     bool Save(const QString& AName, TGR32_ProjectSaveType AProjectSaveType = pstNormal, int AOnlyPageIndex = -1,
               bool ANewPath = true);
+    // Writes the project's container to AName without making it the project's file: the path, the saved and
+    // modified flags, the lock and the history's marks stay as they were (recovery copies, written while the
+    // user's own file is left alone).
+    bool SaveCopy(const QString& AName);
     // Unpacks AName into the (emptied) temporary folder and reads it. A file that is no archive, has no
     // "Project.son" or one with another root, or holds members or duplicate names that would leave the temporary
     // folder, fails: the project is left empty and its path cleared.
@@ -313,6 +317,8 @@ private:
     void ChangeSetting(const std::function<void()>& AChange);
     // The temporary folder, made (with fallback names) when the owner never named the program.
     bool EnsureTempFolder();
+    // The container written to AName; nothing of the project's state changes (Save and SaveCopy add that).
+    bool WriteArchive(const QString& AName, TGR32_ProjectSaveType AProjectSaveType, int AOnlyPageIndex);
     void LockOpenedProject(const QString& AName);
     void UnlockOpenedProject();
 

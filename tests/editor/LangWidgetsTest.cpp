@@ -409,3 +409,41 @@ TEST(LangWidgets, IniFormTextsApplyToTheFormAndItsComponents)
     EXPECT_EQ(started.Button->text(), QStringLiteral("Next (document)"));
     EXPECT_FALSE(lang.IsIgnored(started.Button));
 }
+
+// Whatever a language replaced, from the document or the INI file and however often, goes back to the text the form
+// was built with; selections made meanwhile stay, and second texts the form never had are gone again.
+TEST(LangWidgets, RestoreBuiltInTextsUndoesEveryLanguage)
+{
+    TLangIni ini;
+    ini.LoadFromData("[WForm]\n"
+                     "WForm.ButtonNext.Caption2=Second state\n"
+                     "WForm.ComboUnits.items[2]=px\n"
+                     "WForm.EditName.TextHint=Your name\n"
+                     "WForm.EditName.Text=Typed\n"
+                     "WForm.TabsMain.items[0]=General\n"
+                     "WForm.LabelTitle.Caption=Title (INI)\n");
+    TLangCatalog catalog;
+    catalog.SetIni(ini);
+    TLangForm form;
+    QStringList builtIn = form.Texts();
+    TZel_Lang lang;
+    Fill(lang, EnglishForm);
+    TLangWidgets widgets(lang, catalog);
+    for (int i = 0; i < 2; ++i) {
+        widgets.ApplyIniTexts(&form.Window);
+        widgets.LoadControl(&form.Window);
+    }
+    ASSERT_EQ(form.Label->text(), QStringLiteral("Title"));
+    ASSERT_EQ(form.List->currentRow(), 2);
+    form.Combo->setCurrentIndex(2);
+
+    EXPECT_GT(TLangWidgets::RestoreBuiltInTexts(&form.Window), 0);
+    builtIn[builtIn.size() - 2] = QStringLiteral("2"); // the selections are the user's, not texts
+    builtIn[builtIn.size() - 1] = QStringLiteral("2");
+    EXPECT_EQ(form.Texts(), builtIn);
+    EXPECT_EQ(form.Edit->placeholderText(), QString());
+    EXPECT_EQ(form.Edit->text(), QString());
+    EXPECT_FALSE(form.Button->property("Caption2").isValid());
+    EXPECT_EQ(TLangWidgets::RestoreBuiltInTexts(&form.Window), TLangWidgets::RestoreBuiltInTexts(&form.Window))
+        << "restoring twice is the same";
+}

@@ -17,6 +17,7 @@ TEST(ZelValues, FloatWriterUsesCommaAndFifteenDigits)
         {-0.0, "0"},
         {1920, "1920"},
         {0.1, "0,1"},
+        {2.5, "2,5"},
         {-2.5, "-2,5"},
         {1.0 / 3.0, "0,333333333333333"},
         {2.0 / 3.0, "0,666666666666667"},
@@ -46,8 +47,9 @@ TEST(ZelValues, FloatReaderAcceptsBothSeparatorsAndRejectsJunk)
         const char* Text;
         double Value;
     };
-    const Case good[] = {{"1.5", 1.5},      {"1,5", 1.5}, {" 2,25 ", 2.25}, {"-3", -3},          {"1E3", 1000},
-                         {"1,5e-2", 0.015}, {"+4", 4},    {",5", 0.5},      {"1e400", INFINITY}, {"1e-400", 0}};
+    const Case good[] = {{"1.5", 1.5},     {"1,5", 1.5}, {"2.5", 2.5},        {"2,5", 2.5},
+                         {" 2,25 ", 2.25}, {"-3", -3},   {"1E3", 1000},       {"1,5e-2", 0.015},
+                         {"+4", 4},        {",5", 0.5},  {"1e400", INFINITY}, {"1e-400", 0}};
     for (const Case& c : good) {
         auto v = TryStrToFloatAnySep(QString::fromUtf8(c.Text));
         ASSERT_TRUE(v.has_value()) << c.Text;

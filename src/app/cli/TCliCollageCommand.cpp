@@ -33,13 +33,6 @@
 
 namespace {
 
-// Picture files a folder contributes (by extension, any case), in name order.
-const QStringList KPhotoExtensions = {QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("jpe"),
-                                      QStringLiteral("png"),  QStringLiteral("bmp"),  QStringLiteral("tif"),
-                                      QStringLiteral("tiff"), QStringLiteral("webp"), QStringLiteral("gif"),
-                                      QStringLiteral("tga"),  QStringLiteral("heic"), QStringLiteral("heif"),
-                                      QStringLiteral("avif"), QStringLiteral("jp2"),  QStringLiteral("j2k")};
-
 // Most photos a collage takes: every cell of the largest layout twice over is more than any page shows.
 constexpr int KMaxPhotos = 10000;
 
@@ -101,7 +94,7 @@ QString SetUpFormat(const TCollageOptions& AOptions, TGR32_PageFormat& AFormat)
     AFormat.SetQuality(300);
     if (!AOptions.Preset.isEmpty()) {
         TManagerPreset presets;
-        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/Data/Language/Eng/Preset.son");
+        const QString file = TManagerFolder::DefaultBaseRoot() + QStringLiteral("Language/Eng/Preset.son");
         QString error;
         if (!presets.LoadSon(file, &error))
             return QStringLiteral("cannot read the page presets \"%1\": %2").arg(file, error);
@@ -159,11 +152,11 @@ QString CollectPhotos(const QStringList& AInputs, QStringList& APhotos, int& AUn
             QStringList found;
             const QFileInfoList entries = QDir(input).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
             for (const QFileInfo& entry : entries)
-                if (KPhotoExtensions.contains(entry.suffix().toLower()))
+                if (CollagePhotoExtensions().contains(entry.suffix().toLower()))
                     found << entry.absoluteFilePath();
             if (found.isEmpty())
                 return QStringLiteral("the folder \"%1\" holds no photos (%2)")
-                    .arg(input, KPhotoExtensions.join(QStringLiteral(", ")));
+                    .arg(input, CollagePhotoExtensions().join(QStringLiteral(", ")));
             APhotos << found;
         } else if (info.isFile()) {
             APhotos << info.absoluteFilePath();
@@ -306,8 +299,7 @@ int TCliCollageCommand::Run(const QStringList& AArgs)
         const int colour = options.TextGiven ? defaults.ParamContureColorText : defaults.ParamContureColorMask;
         effect.Conture.Enable = options.TextGiven ? defaults.ParamContureEnabledText : defaults.ParamContureEnabledMask;
         effect.SetContureWidth(options.TextGiven ? defaults.ParamContureSizeText : defaults.ParamContureSizeMask);
-        effect.Conture.Color = 0xFF000000u | (TColor32(colour & 0xFF) << 16) | (TColor32(colour) & 0xFF00u) |
-                               (TColor32(colour >> 16) & 0xFFu);
+        effect.Conture.Color = TCollageWizardSettings::ToColor32(colour);
     }
     if (options.Shadow) {
         if (maskKind)
@@ -456,7 +448,7 @@ int TCliCollageCommand::Run(const QStringList& AArgs)
                             .arg(TGR32_CorePage::MaxLayers));
         kind += QStringLiteral(", %1 x %2 cells").arg(cells.x()).arg(cells.y());
     }
-    ApplyCollage(*previewPage, *page, {.ClearPrevious = false, .CopyBackground = false});
+    ApplyCollage(*previewPage, *page, {.ClearPrevious = false, .CopyBackground = false, .PictureName = {}});
     TCliIO::Err(QStringLiteral("%1: %2 photo places from %3 photos on a page of %4 x %5 pixels\n")
                     .arg(kind)
                     .arg(made)

@@ -4,6 +4,7 @@
 #include "TCliIO.h"
 #include "TCliOptions.h"
 #include "TGR32_PageFormat.h"
+#include "TManagerFolder.h"
 #include "TManagerOrientationPreset.h"
 #include "TManagerPagePreset.h"
 #include "TManagerPreset.h"
@@ -129,8 +130,7 @@ int TCliPresetsCommand::Run(const QStringList& AArgs)
         const QString name = kind == QLatin1String("--book")    ? QStringLiteral("BookPreset.son")
                              : kind == QLatin1String("--print") ? QStringLiteral("PrintPreset.son")
                                                                 : QStringLiteral("Preset.son");
-        file = QCoreApplication::applicationDirPath() + QStringLiteral("/Data/Language/") + language +
-               QLatin1Char('/') + name;
+        file = TManagerFolder::DefaultBaseRoot() + QStringLiteral("Language/") + language + QLatin1Char('/') + name;
     }
 
     TManagerPreset manager;

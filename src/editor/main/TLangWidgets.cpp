@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QVariantMap>
 #include <QToolBox>
 
 #include <climits>
@@ -128,6 +129,34 @@ bool SetHint(QObject* AObject, const QString& AText)
         return true;
     }
     return false;
+}
+
+// ---- Built-in texts ------------------------------------------------------------------------------------------
+
+// The texts a form was built with, kept on each object the first time a language replaces one of them, so that a
+// later change of language can put them back before it applies its own texts: a language only sets the texts it
+// has, and a switch back to the built-in language must not leave the previous language's texts behind. Keys are
+// the INI property names ("Caption", "Hint", "Text", "TextHint", "CommandLinkHint", "Caption2", "Text2",
+// "items[i]") or "prop:" + a Qt property name.
+const char* const BuiltInTextsProperty = "ZelBuiltInTexts";
+
+std::optional<QVariant> CurrentText(QObject* AObject, const QString& AKey);
+
+void RememberBuiltIn(QObject* AObject, const QString& AKey)
+{
+    QVariantMap texts = AObject->property(BuiltInTextsProperty).toMap();
+    if (texts.contains(AKey))
+        return;
+    const std::optional<QVariant> current = CurrentText(AObject, AKey);
+    if (!current)
+        return;
+    texts.insert(AKey, *current);
+    AObject->setProperty(BuiltInTextsProperty, texts);
+}
+
+QString ItemKey(int AIndex)
+{
+    return QStringLiteral("items[%1]").arg(AIndex);
 }
 
 // An action's tool tip defaults to its text without mnemonics; only one set on purpose is worth saving.
@@ -366,7 +395,10 @@ int LoadObject(const TZel_Lang& ALang, QObject* AObject, const TZelSonTag& ATag)
 
     for (const QString& name : ALang.StringList()) {
         const TZelSonTag* tag = ATag.FindTag(name);
-        if (tag && !tag->Value().isEmpty() && SetString(AObject, name, tag->Value()))
+        if (!tag || tag->Value().isEmpty())
+            continue;
+        RememberBuiltIn(AObject, name == CaptionName || name == HintName ? name : QStringLiteral("prop:") + name);
+        if (SetString(AObject, name, tag->Value()))
             ++applied;
     }
     for (const QString& name : ALang.IntegerList()) {
@@ -393,7 +425,10 @@ int LoadObject(const TZel_Lang& ALang, QObject* AObject, const TZelSonTag& ATag)
             for (const TZelSonTag* line = items->FirstTag(); line; line = line->Next()) {
                 bool isIndex = false;
                 const int index = line->Name().toInt(&isIndex);
-                if (isIndex && !line->Value().isEmpty() && SetItemText(AObject, index, line->Value()))
+                if (!isIndex || line->Value().isEmpty() || index < 0 || index >= ItemCount(AObject))
+                    continue;
+                RememberBuiltIn(AObject, ItemKey(index));
+                if (SetItemText(AObject, index, line->Value()))
                     ++applied;
             }
         } else if (const auto actions = MenuActions(AObject)) {
@@ -531,42 +566,120 @@ bool SetIniText(QObject* AObject, const QString& AText)
     return true;
 }
 
-bool ApplyIniProperty(QObject* AObject, const QString& AProperty, const QString& AText)
+// The INI property names in their written form ("Caption", "items[3]"); empty for names no control has.
+QString CanonicalIniKey(const QString& AProperty)
 {
     static const QRegularExpression itemPattern(QStringLiteral("^items\\[(\\d+)\\]$"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    const auto is = [&](const char* AName) {
-        return AProperty.compare(QLatin1String(AName), Qt::CaseInsensitive) == 0;
-    };
-    if (is("Caption"))
-        return SetCaption(AObject, AText);
-    if (is("Hint"))
-        return SetHint(AObject, AText);
-    if (is("Text"))
-        return SetIniText(AObject, AText);
-    if (is("TextHint")) {
-        const auto property = FindMetaProperty(AObject, QStringLiteral("placeholderText"), TValueKind::String);
-        return property && property->write(AObject, AText);
+    for (const char* name : {"Caption", "Hint", "Text", "TextHint", "CommandLinkHint", "Caption2", "Text2"})
+        if (AProperty.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return QLatin1String(name);
+    const QRegularExpressionMatch match = itemPattern.match(AProperty);
+    bool ok = false;
+    const int index = match.hasMatch() ? match.captured(1).toInt(&ok) : -1;
+    return ok ? ItemKey(index) : QString();
+}
+
+int ItemIndexOfKey(const QString& AKey)
+{
+    if (!AKey.startsWith(QLatin1String("items[")) || !AKey.endsWith(u']'))
+        return -1;
+    bool ok = false;
+    const int index = AKey.mid(6, AKey.size() - 7).toInt(&ok);
+    return ok ? index : -1;
+}
+
+std::optional<QVariant> CurrentText(QObject* AObject, const QString& AKey)
+{
+    if (AKey == CaptionName)
+        return GetCaption(AObject);
+    if (AKey == HintName)
+        return GetHint(AObject);
+    if (AKey.startsWith(QLatin1String("prop:"))) {
+        if (const auto property = FindMetaProperty(AObject, AKey.mid(5), TValueKind::String))
+            return property->read(AObject);
+        return std::nullopt;
     }
-    if (is("CommandLinkHint")) {
+    if (AKey == QLatin1String("Text")) {
+        if (auto* edit = qobject_cast<QLineEdit*>(AObject))
+            return edit->text();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(AObject))
+            return memo->toPlainText();
+        if (auto* rich = qobject_cast<QTextEdit*>(AObject))
+            return rich->toPlainText();
+        if (const auto property = FindMetaProperty(AObject, QStringLiteral("text"), TValueKind::String))
+            return property->read(AObject);
+        return std::nullopt;
+    }
+    if (AKey == QLatin1String("TextHint")) {
+        if (const auto property = FindMetaProperty(AObject, QStringLiteral("placeholderText"), TValueKind::String))
+            return property->read(AObject);
+        return std::nullopt;
+    }
+    if (AKey == QLatin1String("CommandLinkHint")) {
+        if (auto* link = qobject_cast<QCommandLinkButton*>(AObject))
+            return link->description();
+        return std::nullopt;
+    }
+    if (AKey == QLatin1String("Caption2") || AKey == QLatin1String("Text2"))
+        return AObject->property(AKey.toLatin1().constData()); // invalid when the form never set one
+    const int index = ItemIndexOfKey(AKey);
+    if (index < 0)
+        return std::nullopt;
+    if (HasItemList(AObject))
+        return index < ItemCount(AObject) ? std::optional<QVariant>(ItemText(AObject, index)) : std::nullopt;
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(AObject)) {
+        const QStringList lines = memo->toPlainText().split(u'\n');
+        return index < lines.size() ? std::optional<QVariant>(lines[index]) : std::nullopt;
+    }
+    if (auto* box = qobject_cast<QToolBox*>(AObject))
+        return index < box->count() ? std::optional<QVariant>(box->itemText(index)) : std::nullopt;
+    if (auto* tabs = qobject_cast<QTabWidget*>(AObject))
+        return index < tabs->count() ? std::optional<QVariant>(tabs->tabText(index)) : std::nullopt;
+    return std::nullopt;
+}
+
+// Sets a text by its canonical key (CanonicalIniKey, or "prop:" + a Qt property name).
+bool SetText(QObject* AObject, const QString& AKey, const QVariant& AValue)
+{
+    const QString text = AValue.toString();
+    if (AKey == CaptionName)
+        return SetCaption(AObject, text);
+    if (AKey == HintName)
+        return SetHint(AObject, text);
+    if (AKey.startsWith(QLatin1String("prop:"))) {
+        const auto property = FindMetaProperty(AObject, AKey.mid(5), TValueKind::String);
+        return property && property->write(AObject, text);
+    }
+    if (AKey == QLatin1String("Text"))
+        return SetIniText(AObject, text);
+    if (AKey == QLatin1String("TextHint")) {
+        const auto property = FindMetaProperty(AObject, QStringLiteral("placeholderText"), TValueKind::String);
+        return property && property->write(AObject, text);
+    }
+    if (AKey == QLatin1String("CommandLinkHint")) {
         auto* link = qobject_cast<QCommandLinkButton*>(AObject);
         if (link)
-            link->setDescription(AText);
+            link->setDescription(text);
         return link != nullptr;
     }
     // Second texts of controls that show two (an image button's two lines, a caption for a second state) are kept
     // as dynamic properties of the same name for the form to use.
-    if (is("Caption2") || is("Text2")) {
-        AObject->setProperty(is("Caption2") ? "Caption2" : "Text2", AText);
+    if (AKey == QLatin1String("Caption2") || AKey == QLatin1String("Text2")) {
+        AObject->setProperty(AKey.toLatin1().constData(), AValue);
         return true;
     }
-    const QRegularExpressionMatch match = itemPattern.match(AProperty);
-    if (match.hasMatch()) {
-        bool ok = false;
-        const int index = match.captured(1).toInt(&ok);
-        return ok && SetIniItemText(AObject, index, AText);
-    }
-    return false;
+    const int index = ItemIndexOfKey(AKey);
+    return index >= 0 && SetIniItemText(AObject, index, text);
+}
+
+bool ApplyIniProperty(QObject* AObject, const QString& AProperty, const QString& AText)
+{
+    const QString key = CanonicalIniKey(AProperty);
+    if (key.isEmpty())
+        return false;
+    RememberBuiltIn(AObject, key);
+    return SetText(AObject, key, AText);
 }
 
 } // namespace
@@ -667,4 +780,19 @@ void TLangWidgets::TranslateForm(QWidget* AForm)
     ApplyIniTexts(AForm, QStringLiteral("VERSION500"));
     FLang.ClearIgnoreList();
     LoadControl(AForm);
+}
+
+int TLangWidgets::RestoreBuiltInTexts(QWidget* AForm)
+{
+    if (!AForm)
+        return 0;
+    QList<QObject*> objects = AForm->findChildren<QObject*>();
+    objects.prepend(AForm);
+    int restored = 0;
+    for (QObject* object : objects) {
+        const QVariantMap texts = object->property(BuiltInTextsProperty).toMap();
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            restored += SetText(object, it.key(), it.value()) ? 1 : 0;
+    }
+    return restored;
 }

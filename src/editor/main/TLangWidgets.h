@@ -57,6 +57,14 @@ public:
     // ignore list is cleared and the language document applied to the form.
     void TranslateForm(QWidget* AForm);
 
+    // Puts back, on the form and everything below it, the texts it was built with: the first time a language
+    // replaces a text of an object (from the language document or the INI file), the text it had is kept on the
+    // object. A change of language restores them before applying its own, because a language only sets the texts
+    // it has: without this, a switch back to the built-in language would keep the previous language's texts
+    // wherever the built-in one has none. Current indexes (ItemIndex) are selections, not texts: never restored.
+    // Returns the number of texts put back.
+    static int RestoreBuiltInTexts(QWidget* AForm);
+
 private:
     TZel_Lang& FLang;
     const TLangCatalog& FCatalog;

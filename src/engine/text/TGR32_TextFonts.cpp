@@ -1,5 +1,7 @@
 #include "TGR32_TextFonts.h"
 
+#include "TManagerFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -127,8 +129,10 @@ int TGR32_TextFonts::RegisterFolder(const QString& AFolder)
 
 int TGR32_TextFonts::RegisterDataFonts(const QString& ABinDir)
 {
-    const QString bin = ABinDir.isEmpty() ? QCoreApplication::applicationDirPath() : ABinDir;
-    return RegisterFolder(bin + QStringLiteral("/Data/Fonts"));
+    // The data folder the resource names resolve in: beside the program, or where an installation puts it.
+    if (ABinDir.isEmpty())
+        return RegisterFolder(TManagerFolder::DefaultBaseRoot() + QStringLiteral("Fonts"));
+    return RegisterFolder(ABinDir + QStringLiteral("/Data/Fonts"));
 }
 
 void TGR32_TextFonts::UnregisterAll()

@@ -24,7 +24,8 @@ public:
     // Registers every .ttf, .otf and .ttc file of AFolder (not its subfolders) with the application's font
     // database. Returns how many files were registered by this call (files registered before do not count).
     static int RegisterFolder(const QString& AFolder);
-    // Registers "<ABinDir>/Data/Fonts"; an empty ABinDir means the folder of the running program.
+    // Registers "<ABinDir>/Data/Fonts"; an empty ABinDir means the data folder of the running program (beside it,
+    // or "../share/plimsor/Data" when installed).
     static int RegisterDataFonts(const QString& ABinDir = QString());
     // Removes every font that RegisterFolder added (at shutdown).
     static void UnregisterAll();
