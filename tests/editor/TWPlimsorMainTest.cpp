@@ -2,6 +2,7 @@
 // change, save, close, reopen), the title, status bar, recent lists and the save question.
 #include "TWPlimsorMain.h"
 
+#include "PrefsFixture.h"
 #include "TestSupport.h"
 // (TestSupport first: the samples use its folders)
 #include "../document/ProjectSamples.h"
@@ -12,6 +13,7 @@
 #include "TGR32_PageCollection.h"
 #include "TGR32_PageFormat.h"
 #include "TGR32_ZelProjectView.h"
+#include "TMainThemes.h"
 #include "TManagerFolder.h"
 #include "TZelCommandTable.h"
 #include "TZelMessageBox.h"
@@ -48,18 +50,18 @@ QString Fixture(const char* AName)
 }
 
 // A window with everything that would ask the user answered by the test: message boxes are recorded and answered
-// from a queue (OK when it is empty), file dialogs return what the test put in. The user's data folder is a
-// temporary one and the documents folder Qt's test folder.
-class MainWindow : public ::testing::Test
+// from a queue (OK when it is empty), file dialogs return what the test put in. The data folder is the build's, the
+// user's data folder and the settings temporary ones, the documents folder Qt's test folder; the language is the
+// built-in one (Russian), so that the texts checked are the program's own.
+class MainWindow : public PrefsFixture
 {
 protected:
     void SetUp() override
     {
+        PrefsFixture::SetUp();
         ASSERT_TRUE(Files.isValid());
         QStandardPaths::setTestModeEnabled(true);
-        OldAdvance = TManagerFolder::Global().AdvanceFolder();
-        TManagerFolder::Global().SetAdvanceFolder({Files.filePath(QStringLiteral("user"))});
-        QDir().mkpath(Files.filePath(QStringLiteral("user")));
+        TMainThemes::WriteSetting(QStringLiteral("Language"), QStringLiteral("Language/Rus"));
         TZelMessageBox::Answerer() = [this](const TZelMessageBox::TRequest& ARequest) {
             Messages.push_back(ARequest);
             if (Answers.empty())
@@ -90,9 +92,11 @@ protected:
     {
         Window.reset();
         TZelMessageBox::Answerer() = nullptr;
-        TManagerFolder::Global().SetAdvanceFolder(OldAdvance);
         QStandardPaths::setTestModeEnabled(false);
+        PrefsFixture::TearDown();
     }
+
+    QString UserFile(const char* AName) const { return QDir(User.path()).filePath(QString::fromUtf8(AName)); }
 
     // A copy of a fixture project in the test's folder, so that saving may write over it.
     QString Copy(const char* AName, const QString& AFolder = QString())
@@ -124,7 +128,6 @@ protected:
     }
 
     QTemporaryDir Files;
-    QStringList OldAdvance;
     std::unique_ptr<TWPlimsorMain> Window;
     std::vector<TZelMessageBox::TRequest> Messages;
     std::deque<int> Answers;
@@ -196,6 +199,7 @@ TEST_F(MainWindow, OpenChangeSaveCloseAndReopenThroughTheCommands)
     EXPECT_EQ(firstRecent->text(), QStringLiteral("Пусто"));
     EXPECT_FALSE(firstRecent->isEnabled());
     EXPECT_FALSE(Window->Commands().Action(QStringLiteral("MainMenuFileSave"))->isEnabled());
+    EXPECT_FALSE(Window->Commands().Action(QStringLiteral("WMenuAddCollageGrid"))->isEnabled());
 
     const QString file = Copy("collage.zpj");
     ToOpen = file;
@@ -214,8 +218,9 @@ TEST_F(MainWindow, OpenChangeSaveCloseAndReopenThroughTheCommands)
     ASSERT_EQ(Window->RecentMenu()->actions().size(), 1);
     EXPECT_TRUE(Window->RecentMenu()->actions().first()->isChecked());
     EXPECT_TRUE(Window->Commands().Action(QStringLiteral("MainMenuFileSave"))->isEnabled());
+    EXPECT_TRUE(Window->Commands().Action(QStringLiteral("WMenuAddCollageGrid"))->isEnabled());
     // The list went to the user's folder.
-    EXPECT_TRUE(ReadAll(Files.filePath(QStringLiteral("user/Config/Projects.son"))).contains(file.toUtf8()));
+    EXPECT_TRUE(ReadAll(UserFile("Config/Projects.son")).contains(file.toUtf8()));
 
     // A change, saved without a question to the project's own file.
     Change(0xFF336699);
@@ -392,7 +397,7 @@ TEST_F(MainWindow, SaveAsTemplateWritesTemplateAndThumbnail)
     Change(0xFF654321);
     TemplateName = QStringLiteral("My card");
     ASSERT_TRUE(Run("MainMenuFileSaveAsTemplate"));
-    const QString base = Files.filePath(QStringLiteral("user/TemplatesEx/User/My card.ztm"));
+    const QString base = UserFile("TemplatesEx/User/My card.ztm");
     EXPECT_TRUE(QFileInfo(base).isFile());
     const QImage thumbnail(base + QStringLiteral(".jpg"));
     EXPECT_EQ(thumbnail.size(), QSize(256, 256));
@@ -405,7 +410,7 @@ TEST_F(MainWindow, SaveAsTemplateWritesTemplateAndThumbnail)
     EXPECT_FALSE(Window->DoSaveProject(sdtAsTemplate));
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].Text, QStringLiteral("Шаблон не может быть сохранен"));
-    EXPECT_FALSE(QFileInfo::exists(Files.filePath(QStringLiteral("user/TemplatesEx/outside.ztm"))));
+    EXPECT_FALSE(QFileInfo::exists(UserFile("TemplatesEx/outside.ztm")));
 }
 
 // The zoom box: "100%" fits the page; the buttons step one entry and stop at the ends.
@@ -474,37 +479,33 @@ TEST_F(MainWindow, TheSaveQuestionIsARealMessageBox)
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет"), QStringLiteral("Отмена")}));
 }
 
-// With the English language document the window's menus and start panel are English (the shortcuts unchanged); the
-// Russian one and the English one again switch them back and forth.
-TEST_F(MainWindow, TheLanguageDocumentsTranslateMenusAndStartPanelToEnglishAndRussian)
+// Choosing English in the language menu turns the window's menus and start panel English (the shortcuts
+// unchanged, the theme menus with their own names); Russian again gives the built-in texts back.
+TEST_F(MainWindow, TheLanguageMenuSwitchesToEnglishAndBack)
 {
-    TZel_Lang& lang = TZel_Lang::Instance();
-    const QString file = QStringLiteral(PLIMSOR_BIN_DIR "/Data/Language/Eng/Language.son");
-    if (!QFileInfo(file).isFile())
-        GTEST_SKIP() << "the built data folder has no " << file.toStdString();
-    ASSERT_TRUE(lang.LoadSon(file));
-    Window->DoInitialization();
+    EXPECT_EQ(Window->FileMenu()->title(), QStringLiteral("Файл"));
+    EXPECT_TRUE(Window->OptionsMenu()->menuAction()->isVisible()) << "filled with the theme menus";
+    ASSERT_TRUE(Window->Themes().Choose(TMainThemes::tkLanguage, QStringLiteral("Language/Eng")));
     EXPECT_EQ(Window->FileMenu()->title(), QStringLiteral("&File"));
     EXPECT_EQ(Window->Commands().Action(QStringLiteral("MainMenuFileOpen"))->text(), QStringLiteral("Open project..."));
     EXPECT_EQ(Window->Commands().Action(QStringLiteral("MainMenuFileOpen"))->shortcut(), QKeySequence::Open);
     EXPECT_EQ(Window->RecentMenu()->title(), QStringLiteral("Recent projects"));
+    EXPECT_EQ(Window->AddMenu()->title(), QStringLiteral("&Add"));
     EXPECT_EQ(Window->Commands().Action(QStringLiteral("MainMenuZoomFit"))->text(), QStringLiteral("Fit"));
     EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("ButtonNewCollage"))->text(),
               QStringLiteral("New collage"));
-    EXPECT_FALSE(Window->OptionsMenu()->menuAction()->isVisible()) << "empty, so hidden";
+    EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("StartRecent1"))->text(), QStringLiteral("Empty"));
+    EXPECT_EQ(Window->Themes().Menu(TMainThemes::tkLanguage)->title(), QStringLiteral("Language"));
+    EXPECT_TRUE(Messages.empty());
 
-    // To Russian and back, as after a change of the language setting.
-    ASSERT_TRUE(lang.LoadSon(QStringLiteral(PLIMSOR_BIN_DIR "/Data/Language/Rus/Language.son")));
-    Window->DoInitialization();
+    ASSERT_TRUE(Window->Themes().Choose(TMainThemes::tkLanguage, QStringLiteral("Language/Rus")));
     EXPECT_EQ(Window->FileMenu()->title(), QStringLiteral("Файл"));
     EXPECT_EQ(Window->Commands().Action(QStringLiteral("MainMenuFileOpen"))->text(), QStringLiteral("Открыть проект..."));
+    EXPECT_EQ(Window->Commands().Action(QStringLiteral("MainMenuZoomFit"))->text(), QStringLiteral("Уместить"));
     EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("ButtonNewCollage"))->text(),
               QStringLiteral("Новый коллаж"));
-    ASSERT_TRUE(lang.LoadSon(file));
-    Window->DoInitialization();
-    EXPECT_EQ(Window->FileMenu()->title(), QStringLiteral("&File"));
-    EXPECT_EQ(Window->Commands().Action(QStringLiteral("MainMenuZoomIn"))->text(), QStringLiteral("Zoom in"));
-    lang.Clear();
+    EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("StartRecent1"))->text(), QStringLiteral("Пусто"));
+    EXPECT_TRUE(Messages.empty());
 }
 
 // Pictures the project names but nobody has any more are listed once, after the load, with the warning's caption;
@@ -620,8 +621,8 @@ TEST_F(MainWindow, AnOpenedTemplateIsANewProjectAndIsInstalled)
     ASSERT_TRUE(Window->DoOpenProject(file));
     EXPECT_EQ(Project().Path(), TGR32_CoreProject::DefaultProjectName);
     EXPECT_EQ(Window->RecentProjects().Count(), 0);
-    EXPECT_TRUE(QFileInfo(Files.filePath(QStringLiteral("user/TemplatesEx/User/From a file.ztm"))).isFile());
-    EXPECT_TRUE(QFileInfo(Files.filePath(QStringLiteral("user/TemplatesEx/User/From a file.ztm.jpg"))).isFile());
+    EXPECT_TRUE(QFileInfo(UserFile("TemplatesEx/User/From a file.ztm")).isFile());
+    EXPECT_TRUE(QFileInfo(UserFile("TemplatesEx/User/From a file.ztm.jpg")).isFile());
     // Saving it asks for a name.
     ToSave = Files.filePath(QStringLiteral("from-template"));
     Change(0xFF224466);

@@ -8,22 +8,21 @@
 #include "TGR32_History.h"
 #include "TGR32_HistoryPause.h"
 #include "TGR32_LayerCollection.h"
-#include "TGR32_MarkerTheme.h"
 #include "TGR32_PageCollection.h"
 #include "TGR32_PageFormat.h"
 #include "TGR32_PictureLayer.h"
 #include "TGR32_ZelProjectView.h"
-#include "TLangCatalog.h"
 #include "TLangWidgets.h"
+#include "TMainThemes.h"
 #include "TManagerFolder.h"
 #include "TManagerPagePreset.h"
 #include "TManagerPreset.h"
 #include "TMessageCatalog.h"
+#include "TSkinApplier.h"
 #include "TWProgress.h"
+#include "TWWizardGenerateCollage.h"
 #include "TZelCommandTable.h"
-#include "TZelCursorTheme.h"
 #include "TZelMessageBox.h"
-#include "TZel_Lang.h"
 #include "ZelValues.h"
 
 #include <QAction>
@@ -45,7 +44,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -88,7 +86,7 @@ bool SameFile(const QString& A, const QString& B)
 // The page presets of the current language: the book formats or the page formats.
 QString PresetFile(bool ABook)
 {
-    const QString language = QSettings().value(QStringLiteral("Language"), QStringLiteral("Language/Eng")).toString();
+    const QString language = TMainThemes::Folder(TMainThemes::tkLanguage);
     return TManagerFolder::Global().ResolveResourceName(
         language + (ABook ? QStringLiteral("/BookPreset.son") : QStringLiteral("/Preset.son")), mffAdvance | mffBase);
 }
@@ -106,7 +104,7 @@ void NewPageFormat(bool ABook, TGR32_PageFormat& AFormat)
     if (file.isEmpty() || !presets.LoadSon(file) || presets.Page().empty())
         return;
     const QString remembered =
-        QSettings().value(ABook ? QStringLiteral("LastBookPreset") : QStringLiteral("LastPagePreset")).toString();
+        TMainThemes::ReadSetting(ABook ? QStringLiteral("LastBookPreset") : QStringLiteral("LastPagePreset"), QString());
     const TManagerPagePreset* chosen = nullptr;
     for (const auto& preset : presets.Page())
         if (!remembered.isEmpty() && preset->Caption() == remembered) {
@@ -162,6 +160,16 @@ TWPlimsorMain::TWPlimsorMain(QWidget* AParent) : QMainWindow(AParent)
     BuildPanels();
     BuildZoomBar();
     BuildStatusBar();
+
+    // The settings item and the language, skin and marker menus; a choice re-initialises the window.
+    FThemes = new TMainThemes(this);
+    FThemes->SetBusyCheck([this] { return IsBusy(); });
+    FThemes->Attach(this, FOptionsMenu, [this] { DoInitialization(); }, FProjectView);
+    FLanguage.SetMainWindow(this);
+    FLanguage.SetIgnored([this] { return FThemes->IgnoredObjects(); });
+    FLanguage.SetOnError([this](const QString& AText, const QString& ACaption) {
+        TZelMessageBox::Show(this, AText, TZelMessageBox::mbIconError, ACaption);
+    });
 
     connect(FProjectView, &TGR32_ZelProjectView::ProjectReplaced, this, &TWPlimsorMain::HookProject);
     connect(FProjectView, &TGR32_ZelProjectView::ZoomChanged, this, &TWPlimsorMain::ZoomFromView);
@@ -226,6 +234,11 @@ void TWPlimsorMain::BuildMenus()
                           QStringLiteral("MainMenuFileSaveAsPDF"), QStringLiteral("-"),
                           QStringLiteral("MainMenuFileClose"), QStringLiteral("MainMenuFileExit")});
     connect(FFileMenu, &QMenu::aboutToShow, FCommands, &TZelCommandTable::Refresh);
+
+    FAddMenu = bar->addMenu(QStringLiteral("Добавить"));
+    FAddMenu->setObjectName(QStringLiteral("WMenuAdd"));
+    FCommands->AddToMenu(FAddMenu, {QStringLiteral("WMenuAddCollageGrid")});
+    connect(FAddMenu, &QMenu::aboutToShow, FCommands, &TZelCommandTable::Refresh);
 
     FOptionsMenu = bar->addMenu(QStringLiteral("Настройки"));
     FOptionsMenu->setObjectName(QStringLiteral("MainMenuSettings"));
@@ -399,30 +412,19 @@ void TWPlimsorMain::HookProject()
 
 void TWPlimsorMain::DoInitialization()
 {
-    EnsureLanguage();
+    // The language (every open form), the theme menus in it, the skin with the view's background, the markers.
+    FLanguage.Apply(TMainThemes::Folder(TMainThemes::tkLanguage));
+    FThemes->Rebuild();
+    TSkinApplier::Apply(TMainThemes::Folder(TMainThemes::tkSkin), &Project());
+    TMainThemes::ApplyMarker(*FProjectView);
     LoadRecent();
     TranslateTexts();
     DoRefreshProject();
 }
 
-void TWPlimsorMain::EnsureLanguage()
-{
-    // The start-up loads the chosen language; a window made without it (a tool, a test run in the build folder)
-    // takes the default language's texts when they can be found.
-    if (!TZel_Lang::Instance().Name().isEmpty())
-        return;
-    const QString language = QSettings().value(QStringLiteral("Language"), QStringLiteral("Language/Eng")).toString();
-    const QString file = TManagerFolder::Global().ResolveResourceName(language + QStringLiteral("/Language.son"),
-                                                                      mffAdvance | mffBase);
-    if (file.isEmpty() || !TZel_Lang::Instance().LoadSon(file))
-        return;
-    TLangCatalog::Instance().LoadLanguageOfFolder(language);
-}
-
 void TWPlimsorMain::TranslateTexts()
 {
     TLangWidgets lang;
-    lang.TranslateForm(this);
     // The zoom commands live on the zoom bar, outside the menus: their texts sit under the window's tag.
     for (const QString& id : {QStringLiteral("MainMenuZoomIn"), QStringLiteral("MainMenuZoomOut"),
                               QStringLiteral("MainMenuZoomFit")})
@@ -969,6 +971,18 @@ bool TWPlimsorMain::DoSaveProject(TSaveDialogType ATypes)
     }
 }
 
+void TWPlimsorMain::DoCollageGrid()
+{
+    if (IsBusy() || !Project().ActivePage())
+        return;
+    if (TWWizardGenerateCollage::Execute(this, Project())) {
+        Project().SetAllPagesPreviewNeeded(true);
+        FProjectView->ApplyMarker();
+    }
+    DoRefreshProject();
+    DoRefreshAllPagesPreview();
+}
+
 bool TWPlimsorMain::DoCloseProject()
 {
     if (IsBusy() || !QuerySave())
@@ -1030,15 +1044,7 @@ void TWPlimsorMain::dropEvent(QDropEvent* AEvent)
 
 void TWPlimsorMain::InitThemes()
 {
-    const QString base = TManagerFolder::Global().BaseFolder().value(0);
-    if (base.isEmpty())
-        return;
-    auto marker = std::make_shared<TGR32_MarkerTheme>();
-    if (marker->Load(base + QStringLiteral("Marker/Classic")))
-        FProjectView->SetMarkerTheme(marker);
-    auto cursors = std::make_shared<TZelCursorTheme>();
-    cursors->Load(base + QStringLiteral("Cursor/Standart"), devicePixelRatioF());
-    FProjectView->SetCursorTheme(cursors);
+    TMainThemes::ApplyMarker(*FProjectView);
 }
 
 bool TWPlimsorMain::OpenProject(const QString& AFileName, bool)

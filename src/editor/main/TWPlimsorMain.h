@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TLanguageApplier.h"
 #include "TManagerProject.h"
 #include "TWExportRun.h"
 
@@ -18,6 +19,7 @@ class QStackedWidget;
 class QToolBar;
 class TGR32_CoreProject;
 class TGR32_ZelProjectView;
+class TMainThemes;
 class TWProgress;
 class TZelCommandTable;
 
@@ -69,6 +71,8 @@ public:
     // The menu of the program's settings, filled by whoever builds them; hidden while empty.
     QMenu* OptionsMenu() const { return FOptionsMenu; }
     QMenu* RecentMenu() const { return FRecentMenu; }
+    QMenu* AddMenu() const { return FAddMenu; }
+    TMainThemes& Themes() const { return *FThemes; }
     TManagerProject& RecentProjects() { return FRecent; }
     void SetUi(TUi AUi) { FUi = std::move(AUi); }
 
@@ -83,6 +87,8 @@ public:
     bool DoOpenProject(const QString& AName = QString());
     // False when the user cancelled or saving failed.
     bool DoSaveProject(TSaveDialogType ATypes);
+    // The grid collage generator on the project, then the page previews and status brought up to date.
+    void DoCollageGrid();
     // Asks to save a changed project, then empties the window back to the start panel. False when cancelled.
     bool DoCloseProject();
     // The save question for a changed project: true to go on (saved, or the user said No), false for Cancel or a
@@ -111,7 +117,7 @@ public:
     // The user's template folder, "TemplatesEx/User" in the user's data folder (made on demand).
     static QString UserTemplateFolder();
 
-    // Kept for the start-up code: reads the marker and cursor themes of the data folder.
+    // Kept for the start-up code: the marker and cursor themes of the settings (DoInitialization applies them too).
     void InitThemes();
     // Opens a project from the command line (DoOpenProject).
     bool OpenProject(const QString& AFileName, bool AQuiet = false);
@@ -130,7 +136,6 @@ private:
     void BuildZoomBar();
     void BuildStatusBar();
     void HookProject();
-    void EnsureLanguage();
     void TranslateTexts();
     void LoadRecent();
     void AddRecent(const QString& APath);
@@ -163,6 +168,9 @@ private:
     QMenu* FFileMenu = nullptr;
     QMenu* FRecentMenu = nullptr;
     QMenu* FOptionsMenu = nullptr;
+    QMenu* FAddMenu = nullptr;
+    TMainThemes* FThemes = nullptr;
+    TLanguageApplier FLanguage;
     TWProgress* FProgress = nullptr;
     TManagerProject FRecent;
     QString FRecentFile;

@@ -1,0 +1,14 @@
+#include "TZelCommandConditions.h"
+#include "TZelCommands.h"
+#include "TWPlimsorMain.h"
+
+// The grid collage generator on the open project.
+TZelCommand Command_WMenuAddCollageGrid(TWPlimsorMain& AMain)
+{
+    TZelCommand command;
+    command.Id = QStringLiteral("WMenuAddCollageGrid");
+    command.Caption = QStringLiteral("Коллаж сеткой");
+    command.Enabled = ZelCommandWithPage(AMain);
+    command.Run = [&AMain] { AMain.DoCollageGrid(); };
+    return command;
+}
