@@ -83,15 +83,9 @@ bool OfferRecovery(TWPlimsorMain& AWindow, TAutosave& AAutosave, bool ARussian)
             TAutosave::Remove(leftover);
             continue;
         }
-        // TODO(merge): DoOpenProject once the window has it.
-        if (!AWindow.OpenProject(leftover.File))
+        // A new project with unsaved changes: the user's own file is untouched until the user saves.
+        if (!AWindow.OpenCopy(leftover.File))
             continue;
-        TGR32_CoreProject& project = AWindow.ProjectView().Project();
-        project.SetPath(TGR32_CoreProject::DefaultProjectName);
-        project.SetSaved(false);
-        project.SetModifed(true);
-        // TODO(merge): the window's own title refresh.
-        AWindow.setWindowTitle(TGR32_CoreProject::DefaultProjectName + QStringLiteral(" - Plimsor"));
         AAutosave.Adopt(leftover);
         return true;
     }
@@ -165,11 +159,8 @@ int main(int argc, char** argv)
         return screen ? screen->size() : QSize(1920, 1080);
     });
 
+    // The window's initialisation (language, skin, markers, recent projects) runs as it is made, before it shows.
     TWPlimsorMain window;
-    // TODO(merge): the window's DoInitialization (language, skin, marker, presets, recent projects, environment)
-    // goes here, before the window shows; InitThemes and the history switched on are its part until then.
-    window.InitThemes();
-    window.ProjectView().Project().History().SetEnable(true);
 
     // F1: the help pages in the browser.
     auto* help = new QAction(&window);
@@ -203,9 +194,8 @@ int main(int argc, char** argv)
     auto pending = std::make_shared<QString>();
     const auto openReceived = [&window, pending] {
         const QString path = std::exchange(*pending, QString());
-        // TODO(merge): DoOpenProject (with its save question) once the window has it.
         if (!path.isEmpty())
-            window.OpenProject(path);
+            window.DoOpenProject(path);
     };
     QObject::connect(&window.ProjectView(), &TGR32_ZelProjectView::ProjectOpened, &window,
                      [openReceived](bool, const QString&) { QTimer::singleShot(0, openReceived); });
@@ -228,19 +218,22 @@ int main(int argc, char** argv)
     app.installEventFilter(idle);
     TAutosave autosave(TAutosave::DefaultFolder());
     autosave.SetIntervalMinutes(settings.AutosaveMinutes());
-    autosave.Attach(window.ProjectView().Project(), [&window, idle] {
-        return window.ProjectView().IsLoading() || idle->IdleMs() < 2000 ||
-               QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activePopupWidget() != nullptr;
-    });
-    // TODO(merge): the window calls autosave.Saved() after each successful save and Attach again after a new or
-    // opened project.
+    const auto attach = [&window, &autosave, idle] {
+        autosave.Attach(window.ProjectView().Project(), [&window, idle] {
+            return window.IsBusy() || idle->IdleMs() < 2000 || QGuiApplication::mouseButtons() != Qt::NoButton ||
+                   QApplication::activePopupWidget() != nullptr;
+        });
+    };
+    attach();
+    // A load or a new project replaces the view's project object: the copies follow the new one.
+    QObject::connect(&window.ProjectView(), &TGR32_ZelProjectView::ProjectReplaced, &window, attach);
+    QObject::connect(&window, &TWPlimsorMain::ProjectSaved, &autosave, &TAutosave::Saved);
 
     QTimer::singleShot(0, &window, [&window, &autosave, fileName, russian = IsRussian(language)] {
         if (OfferRecovery(window, autosave, russian))
             return;
-        // TODO(merge): DoOpenProject.
         if (!fileName.isEmpty())
-            window.OpenProject(fileName);
+            window.DoOpenProject(fileName);
     });
 
     const int result = app.exec();

@@ -741,13 +741,43 @@ bool TWPlimsorMain::DoOpenProject(const QString& AName)
         DoRefreshProject();
         return false;
     }
-    TGR32_CoreProject& project = Project();
-    ReplaceTemplatePlaceholders();
-    project.History().SetEnable(true);
     if (!isTemplate) {
         FSaveFolder = QFileInfo(name).absolutePath();
         AddRecent(name);
     }
+    AfterLoad();
+    // A template opened from a file is offered for installing among the user's templates.
+    if (isTemplate)
+        SaveAsTemplate();
+    DoRefreshAllPagesPreview();
+    return true;
+}
+
+bool TWPlimsorMain::OpenCopy(const QString& AFile)
+{
+    if (IsBusy() || !QuerySave())
+        return false;
+    TGR32_Bitmap::ClearMissingFiles();
+    FStack->setCurrentWidget(FProjectView);
+    QString error;
+    const bool ok = Busy(Msg("LANG_PROJECT_LOAD"), QFileInfo(AFile).fileName(),
+                         [&] { return FProjectView->OpenProject(AFile, &error, false); });
+    if (!ok) {
+        TZelMessageBox::Show(this, Msg("LANG_PROJECT_LOAD_BAD"), TZelMessageBox::mbIconWarning, Msg("LANG_WARNING"));
+        DoRefreshProject();
+        return false;
+    }
+    Project().SetSaved(false);
+    Project().SetModifed(true);
+    AfterLoad();
+    return true;
+}
+
+void TWPlimsorMain::AfterLoad()
+{
+    TGR32_CoreProject& project = Project();
+    ReplaceTemplatePlaceholders();
+    project.History().SetEnable(true);
     FZoomIndex = 4;
     FZoomBox->setCurrentIndex(4);
     project.SetAllPagesPreviewNeeded(true);
@@ -758,11 +788,6 @@ bool TWPlimsorMain::DoOpenProject(const QString& AName)
         layout()->activate();
     FProjectView->RebuildNow();
     ReportMissingFiles();
-    // A template opened from a file is offered for installing among the user's templates.
-    if (isTemplate)
-        SaveAsTemplate();
-    DoRefreshAllPagesPreview();
-    return true;
 }
 
 void TWPlimsorMain::ReplaceTemplatePlaceholders()
@@ -863,6 +888,7 @@ bool TWPlimsorMain::SaveProjectTo(const QString& AFileName)
     AddRecent(AFileName);
     TGR32_Bitmap::ClearMissingFiles();
     DoRefreshProject();
+    emit ProjectSaved();
     return true;
 }
 

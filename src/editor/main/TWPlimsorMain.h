@@ -85,6 +85,9 @@ public:
     // Opens AName, or asks for a file when empty. False when nothing was opened (cancelled, failed, refused).
     // Opening the project that is open and saved does nothing (and is a success).
     bool DoOpenProject(const QString& AName = QString());
+    // Opens a copy of a project (a recovery copy) as a new project with unsaved changes: it has no file of its own
+    // and goes into no recent list. False when cancelled or failed.
+    bool OpenCopy(const QString& AFile);
     // False when the user cancelled or saving failed.
     bool DoSaveProject(TSaveDialogType ATypes);
     // The grid collage generator on the project, then the page previews and status brought up to date.
@@ -122,6 +125,10 @@ public:
     // Opens a project from the command line (DoOpenProject).
     bool OpenProject(const QString& AFileName, bool AQuiet = false);
 
+signals:
+    // The project was written to its own file (not a copy, template or export).
+    void ProjectSaved();
+
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
     void closeEvent(QCloseEvent* AEvent) override;
@@ -140,6 +147,8 @@ private:
     void LoadRecent();
     void AddRecent(const QString& APath);
     void ReportMissingFiles();
+    // What follows every successful load: history on, zoom fitted, panels and previews, missing files.
+    void AfterLoad();
     // A template's photo places show the ordinary empty slot once the template is opened.
     void ReplaceTemplatePlaceholders();
     void OfferToOpen(const QString& AFile);
