@@ -70,12 +70,14 @@ protected:
     void SetUp() override { TThreadLoader::Instance().SetActive(false); }
     void TearDown() override { TGR32_Bitmap::ClearMissingFiles(); }
 
-    static std::unique_ptr<TGR32_CoreProject> NewProject()
+    // AProgram names the temporary folders: a test that watches them being swept uses a name of its own, since
+    // the other tests of this file run beside it in other processes and sweep the folders of their own name.
+    static std::unique_ptr<TGR32_CoreProject> NewProject(const QString& AProgram = QStringLiteral("Container"))
     {
         auto project = std::make_unique<TGR32_CoreProject>();
         project->SetCanvasSize({800, 600});
         project->SetCompanyName(QStringLiteral("PlimsorTests"));
-        project->SetProgramName(QStringLiteral("Container"));
+        project->SetProgramName(AProgram);
         project->ClearTemp();
         return project;
     }
@@ -692,6 +694,7 @@ TEST_F(ProjectContainer, DuplicatesAreRestoredOncePerCopy)
 // The folder of a program that still runs is kept.
 TEST_F(ProjectContainer, TemporaryFoldersOfKilledProcessesGoAtTheNextStart)
 {
+    const QString program = QStringLiteral("ContainerKilled");
     struct TChild {
         pid_t Pid = -1;
         QString Folder;
@@ -706,7 +709,7 @@ TEST_F(ProjectContainer, TemporaryFoldersOfKilledProcessesGoAtTheNextStart)
             // A forked child starts from the parent's random state: moved on, so the folder names it makes differ
             // from those the parent makes next (separate programs never share it).
             QRandomGenerator::global()->discard(quint64(getpid()) * 64);
-            auto project = NewProject();
+            auto project = NewProject(program);
             WriteAll(project->TempFolder() + QStringLiteral("photo.jpg"), "a copy of a photo");
             const QByteArray folder = QFile::encodeName(project->TempFolder()) + '\n';
             if (write(fds[1], folder.constData(), size_t(folder.size())) != folder.size())
@@ -733,14 +736,14 @@ TEST_F(ProjectContainer, TemporaryFoldersOfKilledProcessesGoAtTheNextStart)
     waitpid(killed.Pid, &status, 0);
     EXPECT_TRUE(QFileInfo::exists(killed.Folder)) << "a killed process cleans nothing itself";
 
-    auto next = NewProject();
+    auto next = NewProject(program);
     EXPECT_FALSE(QFileInfo::exists(killed.Folder));
     EXPECT_FALSE(QFileInfo::exists(killed.Folder.chopped(1) + QStringLiteral(".lock")));
     EXPECT_TRUE(QFileInfo(running.Folder + QStringLiteral("photo.jpg")).isFile());
 
     kill(running.Pid, SIGKILL);
     waitpid(running.Pid, &status, 0);
-    auto last = NewProject();
+    auto last = NewProject(program);
     EXPECT_FALSE(QFileInfo::exists(running.Folder));
 }
 
