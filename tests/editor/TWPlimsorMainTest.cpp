@@ -491,6 +491,11 @@ TEST_F(MainWindow, TheLanguageMenuSwitchesToEnglishAndBack)
     EXPECT_EQ(Window->Commands().Action(QStringLiteral("MainMenuFileOpen"))->shortcut(), QKeySequence::Open);
     EXPECT_EQ(Window->RecentMenu()->title(), QStringLiteral("Recent projects"));
     EXPECT_EQ(Window->AddMenu()->title(), QStringLiteral("&Add"));
+    EXPECT_EQ(Window->EditMenu()->title(), QStringLiteral("&Edit"));
+    EXPECT_EQ(Window->LayerMenu()->title(), QStringLiteral("&Layer"));
+    EXPECT_EQ(Window->Commands().Action(QStringLiteral("WActiveLayerBringToFront"))->text(),
+              QStringLiteral("Bring to front"));
+    EXPECT_EQ(Window->findChild<QMenu*>(QStringLiteral("WProjectPopupRotate"))->title(), QStringLiteral("Rotate"));
     EXPECT_EQ(Window->Commands().Action(QStringLiteral("MainMenuZoomFit"))->text(), QStringLiteral("Fit"));
     EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("ButtonNewCollage"))->text(),
               QStringLiteral("New collage"));
@@ -502,6 +507,10 @@ TEST_F(MainWindow, TheLanguageMenuSwitchesToEnglishAndBack)
     EXPECT_EQ(Window->FileMenu()->title(), QStringLiteral("Файл"));
     EXPECT_EQ(Window->Commands().Action(QStringLiteral("MainMenuFileOpen"))->text(), QStringLiteral("Открыть проект..."));
     EXPECT_EQ(Window->Commands().Action(QStringLiteral("MainMenuZoomFit"))->text(), QStringLiteral("Уместить"));
+    EXPECT_EQ(Window->EditMenu()->title(), QStringLiteral("Правка"));
+    EXPECT_EQ(Window->findChild<QMenu*>(QStringLiteral("WProjectPopupRotate"))->title(), QStringLiteral("Повернуть"));
+    EXPECT_EQ(Window->Commands().Action(QStringLiteral("WActiveLayerBringToFront"))->text(),
+              QStringLiteral("Выше всех"));
     EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("ButtonNewCollage"))->text(),
               QStringLiteral("Новый коллаж"));
     EXPECT_EQ(Window->findChild<QPushButton*>(QStringLiteral("StartRecent1"))->text(), QStringLiteral("Пусто"));

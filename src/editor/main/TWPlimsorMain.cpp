@@ -6,6 +6,7 @@
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_History.h"
+#include "TGR32_HistoryChange.h"
 #include "TGR32_HistoryPause.h"
 #include "TGR32_LayerCollection.h"
 #include "TGR32_PageCollection.h"
@@ -38,6 +39,7 @@
 #include <QLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -235,10 +237,19 @@ void TWPlimsorMain::BuildMenus()
                           QStringLiteral("MainMenuFileClose"), QStringLiteral("MainMenuFileExit")});
     connect(FFileMenu, &QMenu::aboutToShow, FCommands, &TZelCommandTable::Refresh);
 
+    FEditMenu = bar->addMenu(QStringLiteral("Правка"));
+    FEditMenu->setObjectName(QStringLiteral("MainMenuEdit"));
+    FCommands->AddToMenu(FEditMenu, {QStringLiteral("MainMenuEditUndo"), QStringLiteral("MainMenuEditRedo"),
+                                     QStringLiteral("-"), QStringLiteral("MainMenuEditDelete"), QStringLiteral("-"),
+                                     QStringLiteral("MainMenuEditSelectAll")});
+    connect(FEditMenu, &QMenu::aboutToShow, FCommands, &TZelCommandTable::Refresh);
+
     FAddMenu = bar->addMenu(QStringLiteral("Добавить"));
     FAddMenu->setObjectName(QStringLiteral("WMenuAdd"));
     FCommands->AddToMenu(FAddMenu, {QStringLiteral("WMenuAddCollageGrid")});
     connect(FAddMenu, &QMenu::aboutToShow, FCommands, &TZelCommandTable::Refresh);
+
+    BuildEditMenus();
 
     FOptionsMenu = bar->addMenu(QStringLiteral("Настройки"));
     FOptionsMenu->setObjectName(QStringLiteral("MainMenuSettings"));
@@ -408,6 +419,168 @@ void TWPlimsorMain::HookProject()
     });
 }
 
+// The layer menu and the editing area's context menus, all from the same commands. The menu bar holds the
+// shortcuts; the context menus only show the items.
+void TWPlimsorMain::BuildEditMenus()
+{
+    const auto submenu = [this](QMenu* AMenu, const QString& AName, const QString& ACaption, const QStringList& AIds) {
+        QMenu* menu = AMenu->addMenu(ACaption);
+        menu->setObjectName(AName);
+        FCommands->AddToMenu(menu, AIds);
+    };
+    const QStringList order{QStringLiteral("WActiveLayerUp"), QStringLiteral("WActiveLayerDown"),
+                            QStringLiteral("WActiveLayerBringToFront"), QStringLiteral("WActiveLayerSendToBack")};
+    const QStringList rotate{QStringLiteral("WActiveLayerDec90"), QStringLiteral("WActiveLayerInc90"),
+                             QStringLiteral("MainMenuLayerRotate180"), QStringLiteral("MainMenuLayerRotateReset")};
+    const QStringList flip{QStringLiteral("WActiveLayerFlipX"), QStringLiteral("WActiveLayerFlipY")};
+
+    FLayerMenu = menuBar()->addMenu(QStringLiteral("Слой"));
+    FLayerMenu->setObjectName(QStringLiteral("MainMenuLayer"));
+    submenu(FLayerMenu, QStringLiteral("MainMenuLayerRotate"), QStringLiteral("Повернуть"), rotate);
+    submenu(FLayerMenu, QStringLiteral("MainMenuLayerFlip"), QStringLiteral("Отразить"), flip);
+    FLayerMenu->addSeparator();
+    submenu(FLayerMenu, QStringLiteral("MainMenuLayerOrder"), QStringLiteral("Порядок слоёв"), order);
+    FCommands->AddToMenu(FLayerMenu, {QStringLiteral("-"), QStringLiteral("WActiveLayerLock")});
+    connect(FLayerMenu, &QMenu::aboutToShow, FCommands, &TZelCommandTable::Refresh);
+
+    FLayerPopup = new QMenu(this);
+    FLayerPopup->setObjectName(QStringLiteral("WProjectPopup"));
+    FCommands->AddToMenu(FLayerPopup, {QStringLiteral("MainMenuEditDelete"), QStringLiteral("-")});
+    submenu(FLayerPopup, QStringLiteral("WProjectPopupRotate"), QStringLiteral("Повернуть"), rotate);
+    submenu(FLayerPopup, QStringLiteral("WProjectPopupFlip"), QStringLiteral("Отразить"), flip);
+    FLayerPopup->addSeparator();
+    submenu(FLayerPopup, QStringLiteral("WProjectPopupOrder"), QStringLiteral("Порядок слоёв"), order);
+    FCommands->AddToMenu(FLayerPopup, {QStringLiteral("WActiveLayerLock")});
+
+    FGroupPopup = new QMenu(this);
+    FGroupPopup->setObjectName(QStringLiteral("WProjectPopupGroup"));
+    FCommands->AddToMenu(FGroupPopup, {QStringLiteral("MainMenuEditDelete")});
+
+    FEmptyPopup = new QMenu(this);
+    FEmptyPopup->setObjectName(QStringLiteral("WProjectPopupNoLayers"));
+    FCommands->AddToMenu(FEmptyPopup, {QStringLiteral("MainMenuEditUndo"), QStringLiteral("MainMenuEditRedo"),
+                                       QStringLiteral("-"), QStringLiteral("MainMenuEditSelectAll")});
+
+    for (QMenu* popup : {FLayerPopup, FGroupPopup, FEmptyPopup})
+        connect(popup, &QMenu::aboutToShow, FCommands, &TZelCommandTable::Refresh);
+    FProjectView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FProjectView, &QWidget::customContextMenuRequested, this, [this](const QPoint& APos) {
+        if (!IsBusy())
+            ProjectPopup()->popup(FProjectView->mapToGlobal(APos));
+    });
+}
+
+QMenu* TWPlimsorMain::ProjectPopup() const
+{
+    const TGR32_CorePage* page = Project().ActivePage();
+    if (!Project().SelectedGroup().empty())
+        return FGroupPopup;
+    if (page && page->ActiveLayer() && !page->ActiveLayer()->Deleted())
+        return FLayerPopup;
+    return FEmptyPopup;
+}
+
+// --- editing ---------------------------------------------------------------------------------------------------------
+
+void TWPlimsorMain::StepHistory(bool AUndo)
+{
+    if (IsBusy())
+        return;
+    TGR32_CoreProject& project = Project();
+    const auto pageSize = [&project] {
+        int w = 0, h = 0;
+        if (const TGR32_CorePage* page = project.ActivePage())
+            page->PageFormat().OriginalSize(w, h);
+        return QSize(w, h);
+    };
+    const QSize before = pageSize();
+    // Undoing a page size change leaves the old zoom on a page of another size: fit it again, even when the step
+    // failed half way.
+    const auto refit = qScopeGuard([&] {
+        if (project.ActivePage() && pageSize() != before)
+            ZoomFit();
+        FCommands->Refresh();
+    });
+    project.BeginUpdate();
+    const auto update = qScopeGuard([&project] { project.EndUpdate(false); });
+    if (AUndo)
+        project.History().Undo();
+    else
+        project.History().Redo();
+}
+
+void TWPlimsorMain::DoUndo()
+{
+    StepHistory(true);
+}
+
+void TWPlimsorMain::DoRedo()
+{
+    StepHistory(false);
+}
+
+void TWPlimsorMain::EditPage(const std::function<void(TGR32_CorePage&)>& AWork, bool AHistoryStep)
+{
+    if (IsBusy())
+        return;
+    TGR32_CoreProject& project = Project();
+    TGR32_CorePage* page = project.ActivePage();
+    if (!page)
+        return;
+    {
+        project.BeginUpdate();
+        const auto update = qScopeGuard([&project] { project.EndUpdate(false); });
+        // Switched off, the scope records nothing: a selection is no step of the history.
+        TGR32_HistoryChange change(AHistoryStep ? &project.History() : nullptr);
+        AWork(*page);
+        change.Commit();
+    }
+    FCommands->Refresh();
+}
+
+void TWPlimsorMain::DeleteActiveLayer()
+{
+    EditPage(
+        [this](TGR32_CorePage& APage) {
+            if (TGR32_CoreLayer* layer = APage.ActiveLayer(); layer && !layer->Deleted()) {
+                layer->Delete();
+                return;
+            }
+            // A deleted layer leaves the group, and the last one left becomes the active layer: go through a copy.
+            const std::vector<TGR32_CoreLayer*> group = Project().SelectedGroup();
+            for (TGR32_CoreLayer* member : group)
+                member->Delete();
+        },
+        true);
+}
+
+void TWPlimsorMain::DoSelectAll()
+{
+    EditPage(
+        [this](TGR32_CorePage& APage) {
+            TGR32_CoreProject& project = Project();
+            APage.SetActiveLayer(nullptr);
+            project.ClearGroup();
+            const TGR32_LayerCollection& layers = APage.Layers();
+            for (int i = 0; i < layers.Count(); ++i)
+                if (TGR32_CoreLayer* layer = layers.Items(i); layer->Visible() && !layer->Deleted())
+                    project.SelectLayer(layer, true);
+        },
+        false);
+    if (!IsBusy())
+        FProjectView->setFocus();
+}
+
+void TWPlimsorMain::EditActiveLayer(const std::function<void(TGR32_CoreLayer&)>& AWork)
+{
+    EditPage(
+        [&AWork](TGR32_CorePage& APage) {
+            if (TGR32_CoreLayer* layer = APage.ActiveLayer(); layer && !layer->Deleted())
+                AWork(*layer);
+        },
+        true);
+}
+
 // --- initialisation and language -------------------------------------------------------------------------------------
 
 void TWPlimsorMain::DoInitialization()
@@ -430,6 +603,9 @@ void TWPlimsorMain::TranslateTexts()
                               QStringLiteral("MainMenuZoomFit")})
         if (QAction* action = FCommands->Action(id))
             lang.LoadComponent(objectName(), action);
+    // The editing area's context menus are popups of their own, under the window's tag as well.
+    for (QMenu* popup : {FLayerPopup, FGroupPopup, FEmptyPopup})
+        lang.LoadComponent(objectName(), popup);
 }
 
 // --- recent projects -------------------------------------------------------------------------------------------------

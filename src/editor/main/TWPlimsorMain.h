@@ -17,6 +17,8 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QToolBar;
+class TGR32_CoreLayer;
+class TGR32_CorePage;
 class TGR32_CoreProject;
 class TGR32_ZelProjectView;
 class TMainThemes;
@@ -72,6 +74,11 @@ public:
     QMenu* OptionsMenu() const { return FOptionsMenu; }
     QMenu* RecentMenu() const { return FRecentMenu; }
     QMenu* AddMenu() const { return FAddMenu; }
+    QMenu* EditMenu() const { return FEditMenu; }
+    QMenu* LayerMenu() const { return FLayerMenu; }
+    // The editing area's context menu for the selection: the layer's while a layer is active, the group's while
+    // layers are selected together, the empty area's otherwise.
+    QMenu* ProjectPopup() const;
     TMainThemes& Themes() const { return *FThemes; }
     TManagerProject& RecentProjects() { return FRecent; }
     void SetUi(TUi AUi) { FUi = std::move(AUi); }
@@ -102,6 +109,17 @@ public:
     void DoRefreshProject();
     void DoRefreshStatus();
     void DoRefreshAllPagesPreview();
+
+    // Editing. Each change is one step of the project's history; the menus follow afterwards.
+    // Undo and redo of the history; the zoom is fitted again when the page's size changed.
+    void DoUndo();
+    void DoRedo();
+    // Deletes the active layer, or without one every layer of the group.
+    void DeleteActiveLayer();
+    // Every visible layer of the active page into the group, none active.
+    void DoSelectAll();
+    // AWork on the active layer, as one step; nothing without one.
+    void EditActiveLayer(const std::function<void(TGR32_CoreLayer&)>& AWork);
 
     // The zoom box's entries ("300%" … "25%"; index 4, "100%", fits the page in the window) and its current index
     // (-1 when the zoom is none of them).
@@ -158,6 +176,11 @@ private:
     double FitZoom() const;
     void ZoomFromView();
     void ShowWorkArea(bool AProject);
+    void BuildEditMenus();
+    void StepHistory(bool AUndo);
+    // AWork on the active page inside an update of the view and, with AHistoryStep, as one step of the history;
+    // then the menus follow. Nothing while busy or without a page.
+    void EditPage(const std::function<void(TGR32_CorePage&)>& AWork, bool AHistoryStep);
     // Runs AWork with the progress window showing ATitle and ADetail and IsBusy() true.
     template <typename F>
     auto Busy(const QString& ATitle, const QString& ADetail, F AWork);
@@ -178,6 +201,11 @@ private:
     QMenu* FRecentMenu = nullptr;
     QMenu* FOptionsMenu = nullptr;
     QMenu* FAddMenu = nullptr;
+    QMenu* FEditMenu = nullptr;
+    QMenu* FLayerMenu = nullptr;
+    QMenu* FLayerPopup = nullptr;
+    QMenu* FGroupPopup = nullptr;
+    QMenu* FEmptyPopup = nullptr;
     TMainThemes* FThemes = nullptr;
     TLanguageApplier FLanguage;
     TWProgress* FProgress = nullptr;
