@@ -15,7 +15,9 @@
 #include "TZelMessageBox.h"
 
 #include <QAction>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
@@ -253,12 +255,34 @@ TEST_F(EditCommands, ShortcutsRunTheCommands)
     EXPECT_EQ(bottom->Index(), index);
     QTest::keyClick(Window.get(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_GT(bottom->Index(), index);
+    // The platform's own redo key as well, where it is another.
+    if (QKeySequence(QKeySequence::Redo) != QKeySequence(Qt::CTRL | Qt::Key_Y)) {
+        QTest::keyClick(Window.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(bottom->Index(), index);
+        QTest::keySequence(Window.get(), QKeySequence(QKeySequence::Redo));
+        EXPECT_GT(bottom->Index(), index);
+    }
     QTest::keyClick(Window.get(), Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(bottom->Index(), index);
     QTest::keyClick(Window.get(), Qt::Key_Delete);
     EXPECT_TRUE(bottom->Deleted());
     QTest::keyClick(Window.get(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Project().SelectedGroup().size(), Layers.size() - 1);
+}
+
+// A right click in the editing area opens the menu of the selection there.
+TEST_F(EditCommands, TheContextMenuFollowsTheSelection)
+{
+    Select(selGroup);
+    QWidget* area = Window->ProjectView().viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), area->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(area, &event);
+    QMenu* shown = Window->findChild<QMenu*>(QStringLiteral("WProjectPopupGroup"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([shown] { return shown->isVisible(); }, 1000));
+    EXPECT_TRUE(shown->actions().contains(Action(QStringLiteral("MainMenuEditDelete"))));
+    EXPECT_TRUE(Action(QStringLiteral("MainMenuEditDelete"))->isEnabled());
+    shown->close();
 }
 
 } // namespace

@@ -11,6 +11,8 @@ TZelCommand Command_MainMenuEditRedo(TWPlimsorMain& AMain)
     command.Id = QStringLiteral("MainMenuEditRedo");
     command.Caption = QStringLiteral("Вернуть");
     command.Shortcut = QKeySequence(Qt::CTRL | Qt::Key_Y);
+    if (QKeySequence(QKeySequence::Redo) != command.Shortcut)
+        command.MoreShortcuts << QKeySequence(QKeySequence::Redo);
     command.Enabled = [&AMain] { return !AMain.IsBusy() && AMain.Project().History().RedoEnable(); };
     command.Run = [&AMain] { AMain.DoRedo(); };
     return command;

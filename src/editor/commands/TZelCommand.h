@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -15,10 +16,20 @@ struct TZelCommand {
     QString Id;
     QString Caption;
     QKeySequence Shortcut;
+    // Further keys for the same command (the platform's own where it differs from the program's).
+    QList<QKeySequence> MoreShortcuts;
     std::function<bool()> Enabled;
     std::function<bool()> Checked;
     std::function<void()> Run;
 
+    // Every key of the command, the main one first.
+    QList<QKeySequence> Shortcuts() const
+    {
+        QList<QKeySequence> keys;
+        if (!Shortcut.isEmpty())
+            keys << Shortcut;
+        return keys + MoreShortcuts;
+    }
     bool IsEnabled() const { return !Enabled || Enabled(); }
     bool IsCheckable() const { return bool(Checked); }
     bool IsChecked() const { return Checked && Checked(); }

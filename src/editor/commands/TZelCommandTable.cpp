@@ -16,7 +16,7 @@ void TZelCommandTable::Add(TZelCommand ACommand)
         *old = std::move(ACommand);
         if (QAction* action = FActions.value(id)) {
             action->setText(old->Caption);
-            action->setShortcut(old->Shortcut);
+            action->setShortcuts(old->Shortcuts());
             action->setCheckable(old->IsCheckable());
         }
         return;
@@ -47,7 +47,7 @@ QAction* TZelCommandTable::Action(const QString& AId)
         return nullptr;
     auto* action = new QAction(command->Caption, this);
     action->setObjectName(AId);
-    action->setShortcut(command->Shortcut);
+    action->setShortcuts(command->Shortcuts());
     // The shortcut works wherever the focus is in the window, the page view included.
     action->setShortcutContext(Qt::WindowShortcut);
     action->setCheckable(command->IsCheckable());
