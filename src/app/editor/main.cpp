@@ -10,6 +10,7 @@
 #include "TPlimsorSettings.h"
 #include "TSingleInstance.h"
 #include "TWPlimsorMain.h"
+#include "TZelMessageBox.h"
 #include "TZelLog.h"
 
 #include <QAction>
@@ -180,6 +181,12 @@ int main(int argc, char** argv)
         window.show();
 
     if (quitWhenShown) {
+        // Nobody is there to answer: a message (such as the missing-files report) must not hold the run up.
+        TZelMessageBox::Answerer() = [](const TZelMessageBox::TRequest& ARequest) {
+            const int buttons = ARequest.Flags & 0xF;
+            return buttons == TZelMessageBox::mbYesNo || buttons == TZelMessageBox::mbYesNoCancel ? TZelMessageBox::idNo
+                                                                                                   : TZelMessageBox::idOk;
+        };
         QTimer::singleShot(0, &window, [&window, fileName] {
             if (!fileName.isEmpty())
                 window.OpenProject(fileName, true);
