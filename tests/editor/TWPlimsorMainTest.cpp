@@ -144,7 +144,7 @@ TEST_F(MainWindow, OpensAProjectFittedAndAFailedLoadKeepsThePreviousProject)
     Window->resize(1000, 720);
     QApplication::processEvents();
     TGR32_ZelProjectView& view = Window->ProjectView();
-    ASSERT_TRUE(Window->OpenProject(Fixture("two-pages.zpj")));
+    ASSERT_TRUE(Window->DoOpenProject(Fixture("two-pages.zpj")));
     ASSERT_EQ(Project().Pages().ActivePagesCount(), 2);
     EXPECT_EQ(Project().ActivePage(), Project().Pages().ActivePages(0));
     EXPECT_TRUE(view.ZoomFit());

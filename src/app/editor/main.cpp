@@ -189,7 +189,7 @@ int main(int argc, char** argv)
         };
         QTimer::singleShot(0, &window, [&window, fileName] {
             if (!fileName.isEmpty())
-                window.OpenProject(fileName, true);
+                window.DoOpenProject(fileName);
             window.repaint();
             QCoreApplication::quit();
         });

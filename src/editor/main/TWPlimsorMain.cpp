@@ -1242,14 +1242,3 @@ void TWPlimsorMain::dropEvent(QDropEvent* AEvent)
     QTimer::singleShot(0, this, [this, file] { DoOpenProject(file); });
 }
 
-// --- start-up helpers ------------------------------------------------------------------------------------------------
-
-void TWPlimsorMain::InitThemes()
-{
-    TMainThemes::ApplyMarker(*FProjectView);
-}
-
-bool TWPlimsorMain::OpenProject(const QString& AFileName, bool)
-{
-    return DoOpenProject(AFileName);
-}

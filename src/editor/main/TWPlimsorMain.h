@@ -138,11 +138,6 @@ public:
     // The user's template folder, "TemplatesEx/User" in the user's data folder (made on demand).
     static QString UserTemplateFolder();
 
-    // Kept for the start-up code: the marker and cursor themes of the settings (DoInitialization applies them too).
-    void InitThemes();
-    // Opens a project from the command line (DoOpenProject).
-    bool OpenProject(const QString& AFileName, bool AQuiet = false);
-
 signals:
     // The project was written to its own file (not a copy, template or export).
     void ProjectSaved();
