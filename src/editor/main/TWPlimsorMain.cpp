@@ -20,6 +20,7 @@
 #include "TManagerPreset.h"
 #include "TMessageCatalog.h"
 #include "TSkinApplier.h"
+#include "TWPagePreviewList.h"
 #include "TWProgress.h"
 #include "TWWizardGenerateCollage.h"
 #include "TZelCommandTable.h"
@@ -185,7 +186,10 @@ TWPlimsorMain::TWPlimsorMain(QWidget* AParent) : QMainWindow(AParent)
     });
     FStatusTimer.start();
     FPreviewTimer.setInterval(1000);
-    connect(&FPreviewTimer, &QTimer::timeout, this, &TWPlimsorMain::DoRefreshAllPagesPreview);
+    connect(&FPreviewTimer, &QTimer::timeout, this, [this] {
+        DoRefreshAllPagesPreview();
+        DoRefreshPages();
+    });
     FPreviewTimer.start();
     FZoomResizeTimer.setSingleShot(true);
     FZoomResizeTimer.setInterval(200);
@@ -311,30 +315,10 @@ void TWPlimsorMain::BuildPanels()
     FPagesDock = new QDockWidget(QStringLiteral("Страницы"), this);
     FPagesDock->setObjectName(QStringLiteral("WPagesDock"));
     FPagesDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    FPagesList = new QListWidget(FPagesDock);
-    FPagesList->setObjectName(QStringLiteral("WPagesList"));
-    FPagesList->setViewMode(QListView::IconMode);
-    FPagesList->setFlow(QListView::TopToBottom);
-    FPagesList->setWrapping(false);
-    FPagesList->setMovement(QListView::Static);
-    FPagesList->setIconSize(QSize(128, 96));
-    FPagesList->setSpacing(6);
-    FPagesList->setFixedWidth(164);
-    connect(FPagesList, &QListWidget::itemClicked, this, [this](QListWidgetItem* AItem) {
-        if (IsBusy())
-            return;
-        TGR32_CoreProject& project = Project();
-        TGR32_CorePage* page = project.Pages().ActivePages(FPagesList->row(AItem));
-        if (!page || page == project.ActivePage())
-            return;
-        project.BeginUpdate();
-        project.SetActivePage(page);
-        project.EndUpdate(true);
-        FProjectView->ApplyMarker();
-        ApplyZoomIndex();
-        DoRefreshStatus();
-    });
-    FPagesDock->setWidget(FPagesList);
+    // The page list shows no title: folded, it is only its narrow toggle strip.
+    FPagesDock->setTitleBarWidget(new QWidget(FPagesDock));
+    BuildPageList();
+    FPagesDock->setWidget(FPageList);
     addDockWidget(Qt::RightDockWidgetArea, FPagesDock);
 
     // The side gallery's place: its panels (backgrounds, frames, cliparts …) come later.
@@ -407,9 +391,8 @@ void TWPlimsorMain::HookProject()
     project.SetCompanyName(QStringLiteral("Vorlane"));
     project.SetProgramName(QStringLiteral("Plimsor"));
     project.ProgressVisible = [this] { return FProgress->isVisible(); };
-    // The page previews of the page list, rendered by the project a page at a time between its renders.
-    project.SetPreviewWidth(128);
-    project.SetPreviewHeight(96);
+    // The page previews of the page list, rendered by the project a page at a time between its renders, at the
+    // size the list sets.
     project.SetOnRefresh([this](TGR32_RebuildEvent*) {
         if (!IsBusy())
             QTimer::singleShot(0, this, [this] {
@@ -604,7 +587,7 @@ void TWPlimsorMain::TranslateTexts()
         if (QAction* action = FCommands->Action(id))
             lang.LoadComponent(objectName(), action);
     // The editing area's context menus are popups of their own, under the window's tag as well.
-    for (QMenu* popup : {FLayerPopup, FGroupPopup, FEmptyPopup})
+    for (QMenu* popup : {FLayerPopup, FGroupPopup, FEmptyPopup, FPageList->PopupMenu()})
         lang.LoadComponent(objectName(), popup);
 }
 
@@ -703,56 +686,6 @@ void TWPlimsorMain::DoRefreshStatus()
     }
     FStatus[3]->setText(Msg("LANG_PROJECT_HELP"));
     FCommands->Refresh();
-}
-
-void TWPlimsorMain::DoRefreshAllPagesPreview()
-{
-    if (IsBusy())
-        return;
-    TGR32_CoreProject& project = Project();
-    const TGR32_PageCollection& pages = project.Pages();
-    const int count = pages.ActivePagesCount();
-    const bool show = count >= 2 && FStack->currentWidget() == FProjectView;
-    if (FPagesDock->isVisible() != show)
-        FPagesDock->setVisible(show);
-    if (!show) {
-        FPagesList->clear();
-        return;
-    }
-    while (FPagesList->count() > count)
-        delete FPagesList->takeItem(FPagesList->count() - 1);
-    const QSize iconSize = FPagesList->iconSize();
-    for (int i = 0; i < count; ++i) {
-        if (i >= FPagesList->count())
-            FPagesList->addItem(new QListWidgetItem(QString::number(i + 1)));
-        QListWidgetItem* item = FPagesList->item(i);
-        const TGR32_CorePage* page = pages.ActivePages(i);
-        const QImage& preview = page->PreviewBitmap().Image();
-        // Repainted only when the page's preview changed (its pixels were rendered anew).
-        const qint64 key = preview.isNull() ? 0 : preview.cacheKey();
-        if (item->data(Qt::UserRole).toLongLong() == key && !item->icon().isNull())
-            continue;
-        QPixmap icon(iconSize);
-        icon.fill(Qt::transparent);
-        QPainter painter(&icon);
-        if (!preview.isNull()) {
-            const QSize size = preview.size().scaled(iconSize, Qt::KeepAspectRatio);
-            const QRect target(QPoint((iconSize.width() - size.width()) / 2, (iconSize.height() - size.height()) / 2),
-                               size);
-            painter.drawImage(target, preview);
-            painter.setPen(palette().color(QPalette::Mid));
-            painter.drawRect(target.adjusted(0, 0, -1, -1));
-        } else {
-            painter.setPen(palette().color(QPalette::Mid));
-            painter.drawRect(QRect(QPoint(), iconSize).adjusted(0, 0, -1, -1));
-        }
-        painter.end();
-        item->setIcon(QIcon(icon));
-        item->setData(Qt::UserRole, key);
-    }
-    const int active = pages.IndexInActivePages(project.ActivePage());
-    if (active >= 0 && FPagesList->currentRow() != active)
-        FPagesList->setCurrentRow(active);
 }
 
 // --- zoom ------------------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "TLanguageApplier.h"
 #include "TManagerProject.h"
 #include "TWExportRun.h"
+#include "TZelPageCommands.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -22,6 +23,7 @@ class TGR32_CorePage;
 class TGR32_CoreProject;
 class TGR32_ZelProjectView;
 class TMainThemes;
+class TWPagePreviewList;
 class TWProgress;
 class TZelCommandTable;
 
@@ -76,6 +78,9 @@ public:
     QMenu* AddMenu() const { return FAddMenu; }
     QMenu* EditMenu() const { return FEditMenu; }
     QMenu* LayerMenu() const { return FLayerMenu; }
+    // The new-page commands ("Новая страница" in "Добавить"; also the drop-down of the new-page button).
+    QMenu* NewPageMenu() const { return FNewPageMenu; }
+    TWPagePreviewList& PageList() const { return *FPageList; }
     // The editing area's context menu for the selection: the layer's while a layer is active, the group's while
     // layers are selected together, the empty area's otherwise.
     QMenu* ProjectPopup() const;
@@ -108,7 +113,19 @@ public:
     // Brings title, recent lists, start panel, panels, menus and status bar up to date.
     void DoRefreshProject();
     void DoRefreshStatus();
+    // The page list: shown with two pages or more, in line with the pages, new thumbnails taken.
     void DoRefreshAllPagesPreview();
+    // The page list's selection and the page commands' states; a deleted active page hands over to the one before.
+    void DoRefreshPages();
+    // Opens the page list at its width or folds it to its toggle strip.
+    void DoShowHidePreviewPanel(bool AVisible);
+
+    // Pages, each one step of the history. A new page after the last, made active, the view fitted to it.
+    void DoCreateNewPage(TCreateNewPageMode AMode);
+    // Asks, then deletes the active page; the page before it becomes active. Refused with one page.
+    void DoDeletePage();
+    // The active page one place up (ADirection < 0) or down.
+    void DoMovePage(int ADirection);
 
     // Editing. Each change is one step of the project's history; the menus follow afterwards.
     // Undo and redo of the history; the zoom is fitted again when the page's size changed.
@@ -153,6 +170,11 @@ private:
     void BuildMenus();
     void BuildStartPanel();
     void BuildPanels();
+    void BuildPageList();
+    void ChoosePage(int AIndex);
+    // Moves the active page before the page at ATarget (the count: after the last), as one step.
+    void DropPage(int ATarget);
+    void AfterPageChange(bool AOnlyCaptions);
     void BuildZoomBar();
     void BuildStatusBar();
     void HookProject();
@@ -187,7 +209,8 @@ private:
     QList<QPushButton*> FStartRecent;
     QLabel* FStartRecentTitle = nullptr;
     QDockWidget* FPagesDock = nullptr;
-    QListWidget* FPagesList = nullptr;
+    TWPagePreviewList* FPageList = nullptr;
+    QMenu* FNewPageMenu = nullptr;
     QDockWidget* FGalleryDock = nullptr;
     QToolBar* FZoomBar = nullptr;
     QComboBox* FZoomBox = nullptr;
