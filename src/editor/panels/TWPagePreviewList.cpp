@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +30,8 @@ namespace {
 // The item's page, by the page's history name: unique for the run, so a page made where another was freed never
 // takes over the other's thumbnail.
 constexpr int PageKeyRole = Qt::UserRole;
+// The page's last rendered preview.
+constexpr int PictureRole = Qt::UserRole + 1;
 // Room under the thumbnail for its caption, and round it.
 constexpr int CaptionHeight = 20;
 constexpr int CellMargin = 8;
@@ -145,13 +148,22 @@ void TWPagePreviewList::ScrollToEnd()
     FList->scrollToBottom();
 }
 
-QPixmap TWPagePreviewList::Placeholder() const
+QPixmap TWPagePreviewList::Thumbnail(const QImage& APreview) const
 {
-    QPixmap pixmap(FBox.isEmpty() ? QSize(1, 1) : FBox);
-    pixmap.fill(palette().color(QPalette::Base));
+    // As wide as the list, the page's box in its middle: the list centres its thumbnails.
+    QPixmap pixmap(std::max(FCellWidth, 1), std::max(FBox.height(), 1));
+    pixmap.fill(Qt::transparent);
+    if (FBox.isEmpty())
+        return pixmap;
+    const QRect box(QPoint((pixmap.width() - FBox.width()) / 2, 0), FBox);
     QPainter painter(&pixmap);
+    painter.fillRect(box, palette().color(QPalette::Base));
+    if (!APreview.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(box, APreview);
+    }
     painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
     return pixmap;
 }
 
@@ -171,7 +183,6 @@ void TWPagePreviewList::Refresh(bool AOnlyCaptions)
         const QSize box = TZelPageCommands::ThumbnailBox(size.width(), size.height());
         if (!box.isEmpty() && box != FBox) {
             FBox = box;
-            FList->setIconSize(FBox);
             project->SetPreviewWidth(FBox.width());
             project->SetPreviewHeight(FBox.height());
             project->SetAllPagesPreviewNeeded(true);
@@ -181,10 +192,17 @@ void TWPagePreviewList::Refresh(bool AOnlyCaptions)
         }
     }
     // Every cell as wide as the list, so that the thumbnails stand in its middle.
-    const int cellWidth = std::max(FList->viewport()->width() - 2, FBox.width() + CellMargin);
-    const QSize grid(cellWidth, FBox.height() + CaptionHeight + CellMargin);
+    const int cellWidth = std::max(FList->viewport()->width() - CellMargin, FBox.width());
+    const bool recompose = cellWidth != FCellWidth || FList->iconSize().height() != FBox.height();
+    FCellWidth = cellWidth;
+    const QSize grid(FCellWidth + CellMargin / 2, FBox.height() + CaptionHeight + CellMargin);
     if (FList->gridSize() != grid)
         FList->setGridSize(grid);
+    if (recompose) {
+        FList->setIconSize(QSize(FCellWidth, FBox.height()));
+        for (int row = 0; row < FList->count(); ++row)
+            FList->item(row)->setIcon(QIcon(Thumbnail(FList->item(row)->data(PictureRole).value<QImage>())));
+    }
 
     // The thumbnails in page order: each page's item found further down is moved up, a page without one gets a
     // new one, and what is left below belongs to pages gone or deleted.
@@ -201,7 +219,7 @@ void TWPagePreviewList::Refresh(bool AOnlyCaptions)
             continue;
         QListWidgetItem* item = at >= 0 ? FList->takeItem(at) : nullptr;
         if (!item) {
-            item = new QListWidgetItem(QIcon(Placeholder()), QString());
+            item = new QListWidgetItem(QIcon(Thumbnail(QImage())), QString());
             item->setData(PageKeyRole, key);
             item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         }
@@ -220,16 +238,11 @@ void TWPagePreviewList::Refresh(bool AOnlyCaptions)
         TGR32_Bitmap& preview = pages.ActivePages(i)->PreviewBitmap();
         if (preview.Name().isEmpty())
             continue;
-        // Freshly rendered: the picture goes to the thumbnail and the mark is taken off.
-        QPixmap picture = Placeholder();
-        if (!preview.Image().isNull()) {
-            QPainter painter(&picture);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(picture.rect(), preview.Image());
-            painter.setPen(palette().color(QPalette::Mid));
-            painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
-        }
-        item->setIcon(QIcon(picture));
+        // Freshly rendered: the picture goes to the thumbnail (kept for a change of the list's width) and the mark
+        // is taken off.
+        const QImage picture = preview.Image().copy();
+        item->setData(PictureRole, picture);
+        item->setIcon(QIcon(Thumbnail(picture)));
         preview.SetName(QString());
     }
 

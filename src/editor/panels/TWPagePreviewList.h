@@ -8,6 +8,7 @@
 
 class QAction;
 class QFrame;
+class QImage;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -81,7 +82,8 @@ private:
     void EndDrag();
     void ShowDropLine(const QPoint& APos);
     int DropTarget(const QPoint& APos) const;
-    QPixmap Placeholder() const;
+    // A thumbnail of the list's cell width with APreview (or an empty page) in the middle.
+    QPixmap Thumbnail(const QImage& APreview) const;
 
     std::function<TGR32_CoreProject*()> FProjectSource;
     QLabel* FToggle = nullptr;
@@ -92,6 +94,7 @@ private:
     QToolButton* FDeleteButton = nullptr;
     QMenu* FPopup = nullptr;
     QSize FBox;
+    int FCellWidth = 0;
     bool FShown = true;
     // Button held on a thumbnail, where it was pressed, a drag under way.
     bool FPreviewDrag = false;
