@@ -181,7 +181,8 @@ void TWPagePreviewList::Refresh(bool AOnlyCaptions)
     if (active) {
         const QSize size = active->GetSize();
         const QSize box = TZelPageCommands::ThumbnailBox(size.width(), size.height());
-        if (!box.isEmpty() && box != FBox) {
+        // A project made or opened since may not know the size yet.
+        if (!box.isEmpty() && (box != FBox || QSize(project->PreviewWidth(), project->PreviewHeight()) != box)) {
             FBox = box;
             project->SetPreviewWidth(FBox.width());
             project->SetPreviewHeight(FBox.height());
