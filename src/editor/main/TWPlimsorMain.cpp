@@ -22,6 +22,7 @@
 #include "TSkinApplier.h"
 #include "TWProgress.h"
 #include "TWWizardGenerateCollage.h"
+#include "TZelClipboard.h"
 #include "TZelCommandTable.h"
 #include "TZelMessageBox.h"
 #include "ZelValues.h"
@@ -150,6 +151,7 @@ TWPlimsorMain::TWPlimsorMain(QWidget* AParent) : QMainWindow(AParent)
     FProjectView = new TGR32_ZelProjectView(this);
     FProjectView->setObjectName(QStringLiteral("WProject"));
     FProgress = new TWProgress(this);
+    FClipboard = new TZelClipboard(this);
     FCommands = new TZelCommandTable(this);
     RegisterMainCommands(*FCommands, *this);
 
@@ -250,6 +252,7 @@ void TWPlimsorMain::BuildMenus()
     connect(FAddMenu, &QMenu::aboutToShow, FCommands, &TZelCommandTable::Refresh);
 
     BuildEditMenus();
+    BuildClipMenus();
 
     FOptionsMenu = bar->addMenu(QStringLiteral("Настройки"));
     FOptionsMenu->setObjectName(QStringLiteral("MainMenuSettings"));
