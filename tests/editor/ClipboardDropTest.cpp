@@ -535,16 +535,27 @@ TEST_F(ClipboardDrop, BrokenImagesAreReported)
     const TZelFileDrop::TPlan plan = TZelFileDrop::Plan(files, nullptr);
     EXPECT_FALSE(plan.Unreadable.isEmpty());
     EXPECT_FALSE(TZelFileDrop::Report(plan).isEmpty());
-    // Whatever reads far enough to be taken is added in one step that undo takes back exactly; painting the page
-    // with them must not fail.
+    // Whatever reads far enough to be taken is added in one step that undo takes back exactly; those whose pixels
+    // then do not decode are named too.
     const QByteArray before = Tags();
+    const int steps = Steps();
     Window->AddPhotos(files);
-    Window->ProjectView().RebuildNow();
-    Window->ProjectView().repaint();
-    QTest::qWait(20);
-    Window->DoUndo();
+    EXPECT_EQ(Steps(), steps + (plan.Files.isEmpty() ? 0 : 1));
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_TRUE(Messages[0].contains(QFileInfo(plan.Unreadable[0]).fileName()));
+    // A long list is cut after ten names.
+    QStringList undecodable;
+    for (const QString& file : plan.Files)
+        if (!TZelImageCodec::Decode(file).Error.isEmpty())
+            undecodable << file;
+    if (!undecodable.isEmpty()) {
+        ASSERT_EQ(Messages.size(), 2);
+        EXPECT_TRUE(Messages[1].contains(QFileInfo(undecodable[0]).fileName()));
+        EXPECT_EQ(Messages[1].contains(QStringLiteral("(+%1)").arg(undecodable.size() - 10)), undecodable.size() > 10);
+    }
     if (!plan.Files.isEmpty())
-        EXPECT_EQ(Tags(), before);
+        Window->DoUndo();
+    EXPECT_EQ(Tags(), before);
 }
 
 } // namespace

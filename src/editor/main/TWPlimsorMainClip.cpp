@@ -81,6 +81,29 @@ TGR32_PictureLayer* ActivePicture(const TGR32_CoreProject& AProject)
     return layer && !layer->Deleted() ? dynamic_cast<TGR32_PictureLayer*>(layer) : nullptr;
 }
 
+// Files of AFiles that the page could not show once it was drawn (they passed the header check but their pixels do
+// not decode): named in a message. The layers stay, showing the "not found" picture, and one undo removes them.
+void ReportUndecodable(QWidget* AParent, TGR32_ZelProjectView& AView, const QStringList& AFiles)
+{
+    AView.RebuildNow();
+    AView.viewport()->repaint();
+    if (!TGR32_Bitmap::HasMissingFiles())
+        return;
+    const QStringList missing = TGR32_Bitmap::MissingFiles();
+    QStringList broken;
+    for (const QString& file : AFiles)
+        if (missing.contains(file))
+            broken << file;
+    if (broken.isEmpty())
+        return;
+    // Only ours: they are told here, not again as missing files at the next load.
+    if (broken.size() == missing.size())
+        TGR32_Bitmap::ClearMissingFiles();
+    TZelFileDrop::TPlan plan;
+    plan.Unreadable = broken;
+    TZelMessageBox::Show(AParent, TZelFileDrop::Report(plan), TZelMessageBox::mbIconWarning, Msg("LANG_WARNING"));
+}
+
 } // namespace
 
 // The clipboard items join the edit menu and the editing area's menus; the photo and text items the add menu, the
@@ -207,6 +230,8 @@ void TWPlimsorMain::AddPhotos(const QStringList& AFiles, const QPoint* AAt)
     const QString report = TZelFileDrop::Report(plan);
     if (!report.isEmpty())
         TZelMessageBox::Show(this, report, TZelMessageBox::mbIconWarning, Msg("LANG_WARNING"));
+    if (plan.Action == TZelFileDrop::daAdd)
+        ReportUndecodable(this, *FProjectView, plan.Files);
 }
 
 void TWPlimsorMain::DoAddPhotos()
@@ -272,6 +297,8 @@ void TWPlimsorMain::DoReplacePhoto()
     const QString report = TZelFileDrop::Report(plan);
     if (!report.isEmpty())
         TZelMessageBox::Show(this, report, TZelMessageBox::mbIconWarning, Msg("LANG_WARNING"));
+    if (plan.Action == TZelFileDrop::daReplace)
+        ReportUndecodable(this, *FProjectView, plan.Files);
 }
 
 void TWPlimsorMain::DoSetAsBackground()
@@ -374,12 +401,14 @@ bool TWPlimsorMain::ViewDropEvent(QEvent* AEvent)
             FCommands->Refresh();
             FProjectView->setFocus();
         }
-        const QString report = TZelFileDrop::Report(plan);
-        if (!report.isEmpty())
-            // After the drop: a modal box inside the drop would hold the source program's drag.
-            QTimer::singleShot(0, this, [this, report] {
+        // After the drop: a modal box inside the drop would hold the source program's drag.
+        QTimer::singleShot(0, this, [this, plan] {
+            const QString report = TZelFileDrop::Report(plan);
+            if (!report.isEmpty())
                 TZelMessageBox::Show(this, report, TZelMessageBox::mbIconWarning, Msg("LANG_WARNING"));
-            });
+            if (plan.Action != TZelFileDrop::daNone)
+                ReportUndecodable(this, *FProjectView, plan.Files);
+        });
         return true;
     }
     case QEvent::MouseButtonDblClick: {
