@@ -15,6 +15,7 @@
 #include "TGR32_TextLayer.h"
 #include "TGR32_ZelProjectView.h"
 #include "TMainThemes.h"
+#include "TManagerFolder.h"
 #include "TZelClipboard.h"
 #include "TZelCommandTable.h"
 #include "TZelFileDrop.h"
@@ -418,6 +419,32 @@ TEST_F(ClipboardDrop, AddTextReplacePhotoAndBackground)
     // A locked photo keeps its picture.
     Window->EditActiveLayer([](TGR32_CoreLayer& ALayer) { ALayer.SetLock(true); });
     EXPECT_FALSE(Run("MainMenuLayerReplacePhoto"));
+}
+
+// A double click on an empty photo slot chooses its photo; on a photo it leaves the picture alone.
+TEST_F(ClipboardDrop, DoubleClickOnAnEmptySlotFillsIt)
+{
+    TGR32_PictureLayer* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    const QPoint on = FindPoint(photo);
+    ASSERT_GE(on.x(), 0);
+    Chosen = {Image(QStringLiteral("slot.png"))};
+    const QString old = photo->Picture().Name();
+    QTest::mouseDClick(Window->ProjectView().viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    QTest::qWait(20);
+    EXPECT_EQ(photo->Picture().Name(), old);
+
+    Activate(photo);
+    Window->EditActiveLayer([](TGR32_CoreLayer& ALayer) {
+        static_cast<TGR32_PictureLayer&>(ALayer).Picture().SetName(
+            TManagerFolder::Global().ResolveResourceName(TGR32_Bitmap::ImageBlank, mffBase));
+    });
+    Activate(nullptr);
+    const int steps = Steps();
+    QTest::mouseDClick(Window->ProjectView().viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return photo->Picture().Name() == Chosen[0]; }, 1000));
+    EXPECT_TRUE(DialogStart.isEmpty()) << "an empty slot starts with no file";
+    EXPECT_EQ(Steps(), steps + 1);
 }
 
 // What a drop does, without widgets: by whole extension, on a photo, on a locked photo, folders, projects, RAW

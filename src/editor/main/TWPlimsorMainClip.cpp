@@ -20,6 +20,8 @@
 #include "TZelMessageBox.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -142,6 +144,10 @@ void TWPlimsorMain::BuildClipMenus()
     insert(FGroupPopup, FGroupPopup->actions().value(0), clip);
     FCommands->AddToMenu(FEmptyPopup, {QStringLiteral("-"), QStringLiteral("MainMenuEditPaste"), QStringLiteral("-"),
                                        QStringLiteral("WProjectPopupAddPhoto"), QStringLiteral("WProjectPopupAddText")});
+
+    // Another program's copy may enable "Вставить" (and its key) at any time.
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, FCommands, &TZelCommandTable::Refresh);
 
     // Drops and double clicks reach the editing area's viewport, where the layers are.
     FViewDrop = new TViewDropFilter(this, [this](QEvent* AEvent) { return ViewDropEvent(AEvent); });
@@ -325,21 +331,30 @@ bool TWPlimsorMain::ViewDropEvent(QEvent* AEvent)
         FDragDropTarget = nullptr;
         if (!target || !page || page->Layers().IndexOf(target) < 0)
             return;
-        TGR32_HistoryPause pause(&Project().History());
-        target->SetHandles(FDragDropHandles);
+        // Not a change of the user's: no step, and the page is drawn again at once.
+        Project().BeginUpdate();
+        {
+            TGR32_HistoryPause pause(&Project().History());
+            target->SetHandles(FDragDropHandles);
+        }
+        Project().EndUpdate(false);
         FProjectView->viewport()->update();
     };
     const auto highlight = [this, page](TGR32_PictureLayer* ATarget) {
         if (ATarget == FDragDropTarget)
             return;
-        TGR32_HistoryPause pause(&Project().History());
-        if (FDragDropTarget && page && page->Layers().IndexOf(FDragDropTarget) >= 0)
-            FDragDropTarget->SetHandles(FDragDropHandles);
-        FDragDropTarget = ATarget;
-        if (ATarget) {
-            FDragDropHandles = ATarget->Handles();
-            ATarget->SetHandles(clhTLCorner | clhTRCorner | clhBLCorner | clhBRCorner);
+        Project().BeginUpdate();
+        {
+            TGR32_HistoryPause pause(&Project().History());
+            if (FDragDropTarget && page && page->Layers().IndexOf(FDragDropTarget) >= 0)
+                FDragDropTarget->SetHandles(FDragDropHandles);
+            FDragDropTarget = ATarget;
+            if (ATarget) {
+                FDragDropHandles = ATarget->Handles();
+                ATarget->SetHandles(clhTLCorner | clhTRCorner | clhBLCorner | clhBRCorner);
+            }
         }
+        Project().EndUpdate(false);
         FProjectView->viewport()->update();
     };
     const auto wanted = [](const QMimeData* AData) {
