@@ -2,6 +2,7 @@
 
 #include "TLanguageApplier.h"
 #include "TManagerProject.h"
+#include "TWControlLayerPanel.h"
 #include "TWExportRun.h"
 
 #include <QMainWindow>
@@ -120,6 +121,10 @@ public:
     void DoSelectAll();
     // AWork on the active layer, as one step; nothing without one.
     void EditActiveLayer(const std::function<void(TGR32_CoreLayer&)>& AWork);
+    // AWork on the active page (its active layer or its group), as one step; nothing without a page.
+    void EditSelection(const std::function<void(TGR32_CorePage&)>& AWork) { EditPage(AWork, true); }
+    // The layer tool strip above the editing area.
+    TWControlLayerPanel* LayerStrip() const { return FLayerStrip; }
 
     // The zoom box's entries ("300%" … "25%"; index 4, "100%", fits the page in the window) and its current index
     // (-1 when the zoom is none of them).
@@ -172,6 +177,7 @@ private:
     void ZoomFromView();
     void ShowWorkArea(bool AProject);
     void BuildEditMenus();
+    TWControlLayerPanel::TState LayerStripState() const;
     void StepHistory(bool AUndo);
     // AWork on the active page inside an update of the view and, with AHistoryStep, as one step of the history;
     // then the menus follow. Nothing while busy or without a page.
@@ -182,6 +188,7 @@ private:
 
     TGR32_ZelProjectView* FProjectView = nullptr;
     TZelCommandTable* FCommands = nullptr;
+    TWControlLayerPanel* FLayerStrip = nullptr;
     QStackedWidget* FStack = nullptr;
     QWidget* FStartPanel = nullptr;
     QList<QPushButton*> FStartRecent;
