@@ -2,6 +2,7 @@
 
 #include "TLanguageApplier.h"
 #include "TManagerProject.h"
+#include "TWControlLayerPanel.h"
 #include "TWExportRun.h"
 
 #include <QMainWindow>
@@ -124,6 +125,10 @@ public:
     void DoSelectAll();
     // AWork on the active layer, as one step; nothing without one.
     void EditActiveLayer(const std::function<void(TGR32_CoreLayer&)>& AWork);
+    // AWork on the active page (its active layer or its group), as one step; nothing without a page.
+    void EditSelection(const std::function<void(TGR32_CorePage&)>& AWork) { EditPage(AWork, true); }
+    // The layer tool strip above the editing area.
+    TWControlLayerPanel* LayerStrip() const { return FLayerStrip; }
 
     // Clipboard, photos, texts and drops (TWPlimsorMainClip.cpp).
     TZelClipboard& Clipboard() const { return *FClipboard; }
@@ -201,6 +206,7 @@ private:
     // The clipboard's and photos' menu items and the editing area's drops (TWPlimsorMainClip.cpp).
     void BuildClipMenus();
     bool ViewDropEvent(QEvent* AEvent);
+    TWControlLayerPanel::TState LayerStripState() const;
     void StepHistory(bool AUndo);
     // AWork on the active page inside an update of the view and, with AHistoryStep, as one step of the history;
     // then the menus follow. Nothing while busy or without a page.
@@ -216,6 +222,7 @@ private:
     // The photo highlighted while files are dragged over the editing area, and the handles it had.
     TGR32_CoreLayer* FDragDropTarget = nullptr;
     int FDragDropHandles = 0;
+    TWControlLayerPanel* FLayerStrip = nullptr;
     QStackedWidget* FStack = nullptr;
     QWidget* FStartPanel = nullptr;
     QList<QPushButton*> FStartRecent;
