@@ -19,6 +19,7 @@
 #include "TZelClipboard.h"
 #include "TZelCommandTable.h"
 #include "TZelFileDrop.h"
+#include "TZelMenuTables.h"
 #include "TZelImageCodec.h"
 #include "TZelMessageBox.h"
 #include "TZelSon.h"
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -445,6 +447,38 @@ TEST_F(ClipboardDrop, DoubleClickOnAnEmptySlotFillsIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return photo->Picture().Name() == Chosen[0]; }, 1000));
     EXPECT_TRUE(DialogStart.isEmpty()) << "an empty slot starts with no file";
     EXPECT_EQ(Steps(), steps + 1);
+}
+
+// A template's empty photo place (frame or mask on) offers "Добавить фото" at the top of its menu instead of
+// "Заменить фото"; any other photo the replace item.
+TEST_F(ClipboardDrop, TemplatePhotoPlaceMenu)
+{
+    TGR32_PictureLayer* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    const QString fill = QStringLiteral("WProjectPopupFillSlot"), replace = QStringLiteral("WProjectPopupReplacePhoto");
+    EXPECT_TRUE(ZelLayerPopupHidden(photo).contains(fill));
+    EXPECT_FALSE(ZelLayerPopupHidden(photo).contains(replace));
+    Activate(photo);
+    Window->EditActiveLayer([](TGR32_CoreLayer& ALayer) {
+        auto& picture = static_cast<TGR32_PictureLayer&>(ALayer);
+        picture.Picture().SetName(TManagerFolder::Global().ResolveResourceName(TGR32_Bitmap::ImageBlank, mffBase));
+        picture.SetMaskEnable(true);
+    });
+    EXPECT_FALSE(ZelLayerPopupHidden(photo).contains(fill));
+    EXPECT_TRUE(ZelLayerPopupHidden(photo).contains(replace));
+    QMenu* popup = Window->ProjectPopup();
+    ASSERT_EQ(popup->objectName(), QStringLiteral("WProjectPopup"));
+    emit popup->aboutToShow();
+    QAction* first = nullptr;
+    for (QAction* action : popup->actions())
+        if (action->isVisible() && !action->isSeparator()) {
+            first = action;
+            break;
+        }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), fill);
+    EXPECT_TRUE(first->isEnabled());
+    emit popup->aboutToHide();
 }
 
 // What a drop does, without widgets: by whole extension, on a photo, on a locked photo, folders, projects, RAW

@@ -205,14 +205,21 @@ TEST_F(LayerStrip, CommandsFollowTheSelection)
 // the items hidden there come back for the main menu.
 TEST_F(LayerStrip, LayerContextMenuByClass)
 {
-    const QStringList all{QStringLiteral("MainMenuEditDelete"),     QStringLiteral("WProjectPopupRotate"),
+    const QStringList all{QStringLiteral("MainMenuEditCut"),        QStringLiteral("MainMenuEditCopy"),
+                          QStringLiteral("MainMenuEditPaste"),      QStringLiteral("MainMenuEditDelete"),
+                          QStringLiteral("WProjectPopupRotate"),
                           QStringLiteral("WProjectPopupFlip"),      QStringLiteral("WProjectPopupOrder"),
                           QStringLiteral("WProjectPopupCentered"),  QStringLiteral("WProjectPopupDecor"),
                           QStringLiteral("WProjectPopupKeepProportions"), QStringLiteral("WActiveLayerLock")};
     QStringList noFlip = all;
     noFlip.removeAll(QStringLiteral("WProjectPopupFlip"));
+    // A photo's own items: replacing it, and making it the page's background.
+    QStringList photo = all;
+    photo.insert(photo.indexOf(QStringLiteral("MainMenuEditDelete")) + 1, QStringLiteral("WProjectPopupReplacePhoto"));
+    photo.insert(photo.indexOf(QStringLiteral("WProjectPopupKeepProportions")) + 1,
+                 QStringLiteral("MainMenuLayerSetAsBackground"));
     const std::vector<std::pair<TGR32_CoreLayer*, QStringList>> cases{
-        {Pictures[0], all}, {Clipart, all}, {Text, noFlip}, {Shape, all}};
+        {Pictures[0], photo}, {Clipart, all}, {Text, noFlip}, {Shape, all}};
     for (const auto& [layer, expected] : cases) {
         SCOPED_TRACE(layer->ClassName().toStdString());
         Select(selNone);
@@ -233,7 +240,7 @@ TEST_F(LayerStrip, LayerContextMenuByClass)
     EXPECT_EQ(ZelLayerPopupHidden(Text),
               (QStringList{QStringLiteral("WProjectPopupReplacePhoto"), QStringLiteral("WProjectPopupCrop"),
                            QStringLiteral("Flip"), QStringLiteral("WProjectPopupLayerShape"),
-                           QStringLiteral("WProjectPopupMakeBackground")}));
+                           QStringLiteral("MainMenuLayerSetAsBackground"), QStringLiteral("WProjectPopupFillSlot")}));
     EXPECT_TRUE(ZelLayerPopupHidden(Pictures[0]).contains(QStringLiteral("WProjectPopupTextStyle")));
     EXPECT_FALSE(ZelLayerPopupHidden(Shape).contains(QStringLiteral("WProjectPopupColorFill")));
 }

@@ -5,6 +5,7 @@
 #include "TGR32_ShapeLayer.h"
 #include "TGR32_TextLayer.h"
 #include "TZelCommandTable.h"
+#include "TZelFileDrop.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -51,15 +52,19 @@ const QStringList& ZelLayerMenuItems()
         QStringLiteral("@Rotate"),  QStringLiteral("@Flip"),        QStringLiteral("-"),
         QStringLiteral("@Order"),   QStringLiteral("@Centered"),    QStringLiteral("@Aligned"),
         QStringLiteral("@AlignedSize"), QStringLiteral("-"),        QStringLiteral("@Decor"),
-        QStringLiteral("-"),        QStringLiteral("WActiveLayerLock")};
+        QStringLiteral("-"),        QStringLiteral("WActiveLayerLock"),
+        QStringLiteral("-"),        QStringLiteral("MainMenuLayerReplacePhoto"),
+        QStringLiteral("MainMenuLayerSetAsBackground")};
     return items;
 }
 
-// Cut, copy and paste lead this menu, and a photo's replace, crop, colour, text style, shape, background and
-// properties items take their places among these as those commands come (ids as in ZelLayerPopupHidden).
+// Cut, copy and paste lead this menu (after "Добавить фото" of a template's empty photo place, shown instead of
+// the replace item), and a photo's crop, colour, text style, shape and properties items take their places among
+// these as those commands come (ids as in ZelLayerPopupHidden).
 const QStringList& ZelLayerPopupItems()
 {
     static const QStringList items{
+        QStringLiteral("WProjectPopupFillSlot"), QStringLiteral("-"),
         QStringLiteral("MainMenuEditCut"),      QStringLiteral("MainMenuEditCopy"),
         QStringLiteral("MainMenuEditPaste"),    QStringLiteral("-"),
         QStringLiteral("MainMenuEditDelete"),   QStringLiteral("-"),
@@ -70,7 +75,7 @@ const QStringList& ZelLayerPopupItems()
         QStringLiteral("-"),                    QStringLiteral("@Decor"),
         QStringLiteral("WProjectPopupColorFill"), QStringLiteral("WProjectPopupTextStyle"),
         QStringLiteral("WProjectPopupLayerShape"), QStringLiteral("WProjectPopupKeepProportions"),
-        QStringLiteral("-"),                    QStringLiteral("WProjectPopupMakeBackground"),
+        QStringLiteral("-"),                    QStringLiteral("MainMenuLayerSetAsBackground"),
         QStringLiteral("-"),                    QStringLiteral("WProjectPopupProperty"),
         QStringLiteral("-"),                    QStringLiteral("WActiveLayerLock")};
     return items;
@@ -78,7 +83,9 @@ const QStringList& ZelLayerPopupItems()
 
 const QStringList& ZelGroupPopupItems()
 {
-    static const QStringList items{QStringLiteral("MainMenuEditDelete"), QStringLiteral("-"),
+    static const QStringList items{QStringLiteral("MainMenuEditCut"),    QStringLiteral("MainMenuEditCopy"),
+                                   QStringLiteral("MainMenuEditPaste"),  QStringLiteral("-"),
+                                   QStringLiteral("MainMenuEditDelete"), QStringLiteral("-"),
                                    QStringLiteral("@Centered"), QStringLiteral("@Aligned"),
                                    QStringLiteral("@AlignedSize")};
     return items;
@@ -147,16 +154,18 @@ QStringList ZelLayerPopupHidden(const TGR32_CoreLayer* ALayer)
     const QString replace = QStringLiteral("WProjectPopupReplacePhoto"), crop = QStringLiteral("WProjectPopupCrop"),
                   color = QStringLiteral("WProjectPopupColorFill"), style = QStringLiteral("WProjectPopupTextStyle"),
                   shape = QStringLiteral("WProjectPopupLayerShape"),
-                  background = QStringLiteral("WProjectPopupMakeBackground"), flip = QStringLiteral("Flip");
-    if (dynamic_cast<const TGR32_PictureLayer*>(ALayer))
-        return {color, style};
+                  background = QStringLiteral("MainMenuLayerSetAsBackground"), flip = QStringLiteral("Flip"),
+                  slot = QStringLiteral("WProjectPopupFillSlot");
+    // A template's empty photo place offers "Добавить фото" at the top instead of the replace item.
+    if (const auto* picture = dynamic_cast<const TGR32_PictureLayer*>(ALayer))
+        return {color, style, TZelFileDrop::IsTemplateSlot(*picture) ? replace : slot};
     if (dynamic_cast<const TGR32_ClipartLayer*>(ALayer))
-        return {replace, crop, color, style, shape, background};
+        return {replace, crop, color, style, shape, background, slot};
     if (dynamic_cast<const TGR32_TextLayer*>(ALayer))
-        return {replace, crop, flip, shape, background};
+        return {replace, crop, flip, shape, background, slot};
     if (dynamic_cast<const TGR32_ShapeLayer*>(ALayer))
-        return {replace, crop, style, shape, background};
-    return {};
+        return {replace, crop, style, shape, background, slot};
+    return {slot};
 }
 
 QList<QAction*> ZelApplyLayerPopupClass(QMenu* APopup, const QString& APrefix, const TGR32_CoreLayer* ALayer)

@@ -67,15 +67,6 @@ private:
     std::function<bool(QEvent*)> FHandler;
 };
 
-// An empty photo slot: its picture is the installation's blank placeholder.
-bool IsEmptySlot(const TGR32_PictureLayer& ALayer)
-{
-    const QString& name = ALayer.Picture().Name();
-    const QString blank = TGR32_Bitmap::ImageBlank;
-    return name.compare(blank, Qt::CaseInsensitive) == 0 ||
-           name.compare(TManagerFolder::Global().ResolveResourceName(blank, mffBase), Qt::CaseInsensitive) == 0;
-}
-
 TGR32_PictureLayer* ActivePicture(const TGR32_CoreProject& AProject)
 {
     const TGR32_CorePage* page = AProject.ActivePage();
@@ -108,8 +99,9 @@ void ReportUndecodable(QWidget* AParent, TGR32_ZelProjectView& AView, const QStr
 
 } // namespace
 
-// The clipboard items join the edit menu and the editing area's menus; the photo and text items the add menu, the
-// layer menu and the menus of the editing area. Inserted into the menus the window built, in their places.
+// The clipboard items join the edit menu and the empty area's menu, the photo and text items the add menu and the
+// empty area's menu: inserted into the menus the window built, in their places. The layer menu and the layer's and
+// the group's context menus hold theirs through their tables (TZelMenuTables).
 void TWPlimsorMain::BuildClipMenus()
 {
     const auto insert = [this](QMenu* AMenu, QAction* ABefore, const QStringList& AIds) {
@@ -125,24 +117,9 @@ void TWPlimsorMain::BuildClipMenus()
     insert(FEditMenu, FCommands->Action(QStringLiteral("MainMenuEditDelete")), clip);
     insert(FAddMenu, FCommands->Action(QStringLiteral("WMenuAddCollageGrid")),
            {QStringLiteral("WMenuAddPhoto"), QStringLiteral("WMenuAddText"), QStringLiteral("-")});
-    FCommands->AddToMenu(FLayerMenu, {QStringLiteral("-"), QStringLiteral("MainMenuLayerReplacePhoto"),
-                                      QStringLiteral("MainMenuLayerSetAsBackground")});
-
-    // Layer menu: the clipboard first; the replace item after the delete item; the background item last. A template's
-    // empty photo place shows "Добавить фото" at the very top instead of the replace item.
-    const QList<QAction*> layerItems = FLayerPopup->actions();
-    QAction* afterDelete = layerItems.size() > 2 ? layerItems.at(2) : nullptr;
-    insert(FLayerPopup, afterDelete, {QStringLiteral("WProjectPopupReplacePhoto"), QStringLiteral("-")});
-    insert(FLayerPopup, FLayerPopup->actions().value(0), clip);
-    insert(FLayerPopup, FLayerPopup->actions().value(0), {QStringLiteral("WProjectPopupFillSlot")});
-    FCommands->AddToMenu(FLayerPopup, {QStringLiteral("-"), QStringLiteral("MainMenuLayerSetAsBackground")});
-    connect(FLayerPopup, &QMenu::aboutToShow, this, [this] {
-        const bool slot = ActiveTemplateSlot();
-        FCommands->Action(QStringLiteral("WProjectPopupFillSlot"))->setVisible(slot);
-        FCommands->Action(QStringLiteral("WProjectPopupReplacePhoto"))->setVisible(!slot);
-    });
-    insert(FGroupPopup, FGroupPopup->actions().value(0), clip);
-    FCommands->AddToMenu(FEmptyPopup, {QStringLiteral("-"), QStringLiteral("MainMenuEditPaste"), QStringLiteral("-"),
+    FCommands->AddToMenu(FEmptyPopup, {QStringLiteral("-"), QStringLiteral("MainMenuEditCut"),
+                                       QStringLiteral("MainMenuEditCopy"), QStringLiteral("MainMenuEditPaste"),
+                                       QStringLiteral("-"),
                                        QStringLiteral("WProjectPopupAddPhoto"), QStringLiteral("WProjectPopupAddText")});
 
     // Another program's copy may enable "Вставить" (and its key) at any time.
@@ -277,7 +254,7 @@ bool TWPlimsorMain::ActivePictureLayer(bool AFree) const
 bool TWPlimsorMain::ActiveTemplateSlot() const
 {
     const TGR32_PictureLayer* layer = IsBusy() ? nullptr : ActivePicture(Project());
-    return layer && IsEmptySlot(*layer) && (layer->MaskEnable() || layer->Frame().Enable());
+    return layer && TZelFileDrop::IsTemplateSlot(*layer);
 }
 
 void TWPlimsorMain::DoReplacePhoto()
@@ -285,7 +262,7 @@ void TWPlimsorMain::DoReplacePhoto()
     TGR32_PictureLayer* layer = IsBusy() ? nullptr : ActivePicture(Project());
     if (!layer || layer->Lock())
         return;
-    const QString start = IsEmptySlot(*layer) ? QString() : layer->Picture().Name();
+    const QString start = TZelFileDrop::IsEmptySlot(*layer) ? QString() : layer->Picture().Name();
     const QStringList files =
         FUi.ChooseImages ? FUi.ChooseImages(this, start, false)
                          : QStringList{QFileDialog::getOpenFileName(this, QString(), start,
@@ -432,7 +409,7 @@ bool TWPlimsorMain::ViewDropEvent(QEvent* AEvent)
         if (!page || event->button() != Qt::LeftButton)
             return false;
         auto* slot = dynamic_cast<TGR32_PictureLayer*>(TZelFileDrop::HitLayer(*page, event->position()));
-        if (!slot || !IsEmptySlot(*slot) || slot->Lock())
+        if (!slot || !TZelFileDrop::IsEmptySlot(*slot) || slot->Lock())
             return false;
         if (page->ActiveLayer() != slot) {
             Project().BeginUpdate();

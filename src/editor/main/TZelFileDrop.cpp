@@ -3,6 +3,7 @@
 #include "TGR32_Bitmap.h"
 #include "TGR32_CoreLayer.h"
 #include "TGR32_CorePage.h"
+#include "TGR32_FrameBitmap.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_HistoryChange.h"
 #include "TGR32_LayerCollection.h"
@@ -129,6 +130,19 @@ bool TZelFileDrop::IsProjectFile(const QString& AName)
 {
     const QString suffix = Suffix(AName);
     return suffix == QLatin1String("zpj") || suffix == QLatin1String("ztm");
+}
+
+bool TZelFileDrop::IsEmptySlot(const TGR32_PictureLayer& ALayer)
+{
+    const QString& name = ALayer.Picture().Name();
+    const QString& blank = TGR32_Bitmap::ImageBlank;
+    return name.compare(blank, Qt::CaseInsensitive) == 0 ||
+           name.compare(TManagerFolder::Global().ResolveResourceName(blank, mffBase), Qt::CaseInsensitive) == 0;
+}
+
+bool TZelFileDrop::IsTemplateSlot(const TGR32_PictureLayer& ALayer)
+{
+    return IsEmptySlot(ALayer) && (ALayer.MaskEnable() || ALayer.Frame().Enable());
 }
 
 QStringList TZelFileDrop::LocalFiles(const QMimeData* AData)

@@ -32,6 +32,11 @@ public:
     static bool IsRawFile(const QString& AName);
     static bool IsProjectFile(const QString& AName);
 
+    // An empty photo slot: its picture is the installation's blank placeholder. A template's photo place is one
+    // with its frame or mask on.
+    static bool IsEmptySlot(const TGR32_PictureLayer& ALayer);
+    static bool IsTemplateSlot(const TGR32_PictureLayer& ALayer);
+
     // At most this many files are taken from one drop, paste or dialog; the rest are reported.
     static constexpr int MaxFiles = 300;
 
