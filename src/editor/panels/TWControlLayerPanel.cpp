@@ -184,7 +184,8 @@ TWControlLayerPanel::TWControlLayerPanel(TZelCommandTable& ACommands, std::funct
     AddCommandButton(QStringLiteral("WActiveLayerDelete"), QStringLiteral("MainMenuEditDelete"), bkLayer);
     AddCommandButton(QStringLiteral("WActiveLayerFlipY"), QStringLiteral("WActiveLayerFlipY"), bkLayer);
     AddCommandButton(QStringLiteral("WActiveLayerFlipX"), QStringLiteral("WActiveLayerFlipX"), bkLayer);
-    FSeparators << qMakePair(addSeparator(), bkMagnet);
+    // Parts the layer buttons from the snapping button: hidden with them.
+    FSeparators << qMakePair(addSeparator(), bkLayer);
     AddDropDownButton(QStringLiteral("WMagnet"), QStringLiteral("Привязка"), QStringLiteral("WMagnetPopup"),
                       {QStringLiteral("MainMenuSettingsMagnetNone"), QStringLiteral("MainMenuSettingsMagnetAll"),
                        QStringLiteral("MainMenuSettingsMagnetUser"), QStringLiteral("-"),
