@@ -163,6 +163,8 @@ TWControlLayerPanel::TWControlLayerPanel(TZelCommandTable& ACommands, std::funct
     setWindowTitle(QStringLiteral("Слой"));
     setMovable(false);
     setFloatable(false);
+    // The selection decides when the strip shows; the window's list of bars offers no switch for it.
+    toggleViewAction()->setVisible(false);
     setIconSize(QSize(IconSize, IconSize));
 
     // The buttons in the order they stand on the strip.
