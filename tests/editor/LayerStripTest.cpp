@@ -44,8 +44,9 @@
 
 namespace {
 
-enum TSelection { selNone, selPicture, selLocked, selText, selClipart, selGroup, selCount };
-const char* const SelectionNames[] = {"none", "picture", "locked picture", "text", "clipart", "group"};
+enum TSelection { selNone, selPicture, selLocked, selText, selClipart, selGroup, selLockedGroup, selCount };
+const char* const SelectionNames[] = {"none", "picture", "locked picture", "text", "clipart", "group",
+                                     "group with a locked layer"};
 
 class LayerStrip : public EditWindowFixture
 {
@@ -87,7 +88,7 @@ protected:
         Project().BeginUpdate();
         Page().SetActiveLayer(nullptr);
         Project().ClearGroup();
-        Pictures[1]->SetLock(ASelection == selLocked);
+        Pictures[1]->SetLock(ASelection == selLocked || ASelection == selLockedGroup);
         switch (ASelection) {
         case selNone:
         case selCount:
@@ -105,6 +106,7 @@ protected:
             Project().SelectLayer(Clipart, false);
             break;
         case selGroup:
+        case selLockedGroup:
             for (TGR32_CoreLayer* layer : Pictures)
                 Project().SelectLayer(layer, true);
             break;
@@ -135,21 +137,23 @@ protected:
 TEST_F(LayerStrip, CommandsFollowTheSelection)
 {
     const bool clipartMask = !dynamic_cast<TGR32_ClipartLayer*>(Clipart)->Mask().Name().isEmpty();
-    // Columns: none, picture, locked picture, text, clipart, group.
+    // Columns: none, picture, locked picture, text, clipart, group, group with a locked layer. A locked member keeps
+    // the group from moving or resizing, but not from being deleted.
     const std::map<QString, std::vector<bool>> enabled{
-        {QStringLiteral("MainMenuLayerCenteredHorizontal"), {false, true, false, true, true, true}},
-        {QStringLiteral("MainMenuLayerCenteredAbsolute"), {false, true, false, true, true, true}},
-        {QStringLiteral("WLayerCenteredPopupVertical"), {false, true, false, true, true, false}},
-        {QStringLiteral("WGroupLayerCenteredAbsolute"), {false, false, false, false, false, true}},
-        {QStringLiteral("WGroupLayerAlignedLeft"), {false, false, false, false, false, true}},
-        {QStringLiteral("WGroupLayerAlignedSizeMaxHeight"), {false, false, false, false, false, true}},
-        {QStringLiteral("WGroupLayerDelete"), {false, false, false, false, false, true}},
-        {QStringLiteral("MainMenuLayerDecorContour"), {false, true, false, true, false, false}},
-        {QStringLiteral("MainMenuLayerDecorShadow"), {false, true, false, true, true, false}},
-        {QStringLiteral("MainMenuLayerDecorMask"), {false, false, false, false, clipartMask, false}},
-        {QStringLiteral("MainMenuLayerDecorFrame"), {false, false, false, false, false, false}},
-        {QStringLiteral("WProjectPopupKeepProportions"), {false, true, true, true, true, false}},
-        {QStringLiteral("WActiveLayerLock"), {false, true, true, true, true, false}},
+        {QStringLiteral("MainMenuLayerCenteredHorizontal"), {false, true, false, true, true, true, false}},
+        {QStringLiteral("MainMenuLayerCenteredAbsolute"), {false, true, false, true, true, true, false}},
+        {QStringLiteral("WLayerCenteredPopupVertical"), {false, true, false, true, true, false, false}},
+        {QStringLiteral("WGroupLayerCenteredAbsolute"), {false, false, false, false, false, true, false}},
+        {QStringLiteral("WGroupLayerAlignedLeft"), {false, false, false, false, false, true, false}},
+        {QStringLiteral("WGroupLayerAlignedSizeMaxHeight"), {false, false, false, false, false, true, false}},
+        {QStringLiteral("WGroupLayerDelete"), {false, false, false, false, false, true, true}},
+        {QStringLiteral("MainMenuEditDelete"), {false, true, true, true, true, true, true}},
+        {QStringLiteral("MainMenuLayerDecorContour"), {false, true, false, true, false, false, false}},
+        {QStringLiteral("MainMenuLayerDecorShadow"), {false, true, false, true, true, false, false}},
+        {QStringLiteral("MainMenuLayerDecorMask"), {false, false, false, false, clipartMask, false, false}},
+        {QStringLiteral("MainMenuLayerDecorFrame"), {false, false, false, false, false, false, false}},
+        {QStringLiteral("WProjectPopupKeepProportions"), {false, true, true, true, true, false, false}},
+        {QStringLiteral("WActiveLayerLock"), {false, true, true, true, true, false, false}},
     };
     // Strip buttons: shown, and enabled when shown.
     struct TButtonRow {
@@ -157,17 +161,19 @@ TEST_F(LayerStrip, CommandsFollowTheSelection)
         std::vector<bool> Shown;
         std::vector<bool> Enabled;
     };
+    const std::vector<bool> layerShown{true, true, true, true, true, false, false};
+    const std::vector<bool> groupShown{false, false, false, false, false, true, true};
     const std::vector<TButtonRow> buttons{
-        {"WActiveLayerInc90", {true, true, true, true, true, false}, {false, true, false, true, true, false}},
-        {"WActiveLayerLock", {true, true, true, true, true, false}, {false, true, true, true, true, false}},
-        {"WActiveLayerCentered", {true, true, true, true, true, false}, {false, true, false, true, true, false}},
-        {"WActiveLayerDelete", {true, true, true, true, true, false}, {false, true, true, true, true, false}},
-        {"WActiveLayerFlipX", {true, true, true, true, true, false}, {false, true, false, true, true, false}},
-        {"WMagnet", {true, true, true, true, true, true}, {true, true, true, true, true, true}},
-        {"WGroupLayerCentered", {false, false, false, false, false, true}, {false, false, false, false, false, true}},
-        {"WGroupLayerAligned", {false, false, false, false, false, true}, {false, false, false, false, false, true}},
-        {"WGroupLayerAlignedSize", {false, false, false, false, false, true}, {false, false, false, false, false, true}},
-        {"WGroupLayerDelete", {false, false, false, false, false, true}, {false, false, false, false, false, true}},
+        {"WActiveLayerInc90", layerShown, {false, true, false, true, true, false, false}},
+        {"WActiveLayerLock", layerShown, {false, true, true, true, true, false, false}},
+        {"WActiveLayerCentered", layerShown, {false, true, false, true, true, false, false}},
+        {"WActiveLayerDelete", layerShown, {false, true, true, true, true, false, false}},
+        {"WActiveLayerFlipX", layerShown, {false, true, false, true, true, false, false}},
+        {"WMagnet", {true, true, true, true, true, true, true}, {true, true, true, true, true, true, true}},
+        {"WGroupLayerCentered", groupShown, {false, false, false, false, false, true, false}},
+        {"WGroupLayerAligned", groupShown, {false, false, false, false, false, true, false}},
+        {"WGroupLayerAlignedSize", groupShown, {false, false, false, false, false, true, false}},
+        {"WGroupLayerDelete", groupShown, {false, false, false, false, false, true, true}},
     };
     for (int s = 0; s < selCount; ++s) {
         SCOPED_TRACE(SelectionNames[s]);

@@ -37,13 +37,25 @@ std::function<bool()> ZelCommandWithGroup(TWPlimsorMain& AMain)
     };
 }
 
+std::function<bool()> ZelCommandWithFreeGroup(TWPlimsorMain& AMain)
+{
+    return [&AMain, group = ZelCommandWithGroup(AMain)] {
+        if (!group())
+            return false;
+        for (const TGR32_CoreLayer* layer : AMain.Project().SelectedGroup())
+            if (layer->Lock())
+                return false;
+        return true;
+    };
+}
+
 TZelCommand ZelGroupCommand(TWPlimsorMain& AMain, const QString& AId, const QString& ACaption,
                             std::function<void(TGR32_TransformGroupLayer&)> AWork)
 {
     TZelCommand command;
     command.Id = AId;
     command.Caption = ACaption;
-    command.Enabled = ZelCommandWithGroup(AMain);
+    command.Enabled = ZelCommandWithFreeGroup(AMain);
     command.Run = [&AMain, AWork = std::move(AWork)] {
         AMain.EditSelection([&AMain, &AWork](TGR32_CorePage&) {
             if (TGR32_TransformGroupLayer* group = ZelSelectedGroup(AMain))
@@ -64,7 +76,7 @@ TZelCommand ZelCenterCommand(TWPlimsorMain& AMain, const QString& AId, const QSt
     command.Caption = ACaption;
     const std::function<bool()> free = ZelCommandWithFreeLayer(AMain);
     if (AGroupToo)
-        command.Enabled = [free, group = ZelCommandWithGroup(AMain)] { return free() || group(); };
+        command.Enabled = [free, group = ZelCommandWithFreeGroup(AMain)] { return free() || group(); };
     else
         command.Enabled = free;
     command.Run = [&AMain, AMode, AGroupToo] {

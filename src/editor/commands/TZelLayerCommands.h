@@ -16,8 +16,12 @@ class TWPlimsorMain;
 // asks the project).
 TGR32_TransformGroupLayer* ZelSelectedGroup(TWPlimsorMain& AMain);
 std::function<bool()> ZelCommandWithGroup(TWPlimsorMain& AMain);
+// ... and none of its layers is locked: a locked member keeps the whole group from moving or resizing, so the
+// items that would do nothing are disabled (deleting stays).
+std::function<bool()> ZelCommandWithFreeGroup(TWPlimsorMain& AMain);
 
-// A command on the multi-selection: enabled while there is one; AWork runs as one step of the history.
+// A command that moves or resizes the multi-selection: enabled while it is free; AWork runs as one step of the
+// history.
 TZelCommand ZelGroupCommand(TWPlimsorMain& AMain, const QString& AId, const QString& ACaption,
                             std::function<void(TGR32_TransformGroupLayer&)> AWork);
 

@@ -163,6 +163,8 @@ TWControlLayerPanel::TWControlLayerPanel(TZelCommandTable& ACommands, std::funct
     setWindowTitle(QStringLiteral("Слой"));
     setMovable(false);
     setFloatable(false);
+    // The selection decides when the strip shows; the window's list of bars offers no switch for it.
+    toggleViewAction()->setVisible(false);
     setIconSize(QSize(IconSize, IconSize));
 
     // The buttons in the order they stand on the strip.
@@ -184,7 +186,8 @@ TWControlLayerPanel::TWControlLayerPanel(TZelCommandTable& ACommands, std::funct
     AddCommandButton(QStringLiteral("WActiveLayerDelete"), QStringLiteral("MainMenuEditDelete"), bkLayer);
     AddCommandButton(QStringLiteral("WActiveLayerFlipY"), QStringLiteral("WActiveLayerFlipY"), bkLayer);
     AddCommandButton(QStringLiteral("WActiveLayerFlipX"), QStringLiteral("WActiveLayerFlipX"), bkLayer);
-    FSeparators << qMakePair(addSeparator(), bkMagnet);
+    // Parts the layer buttons from the snapping button: hidden with them.
+    FSeparators << qMakePair(addSeparator(), bkLayer);
     AddDropDownButton(QStringLiteral("WMagnet"), QStringLiteral("Привязка"), QStringLiteral("WMagnetPopup"),
                       {QStringLiteral("MainMenuSettingsMagnetNone"), QStringLiteral("MainMenuSettingsMagnetAll"),
                        QStringLiteral("MainMenuSettingsMagnetUser"), QStringLiteral("-"),
