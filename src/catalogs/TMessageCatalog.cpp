@@ -236,6 +236,10 @@ const TRawEntry RawEntries[] = {
     {"VERSION935", "CAPTION_SEARCH_RECOMENDED", "Рекомендуем"},
     {"VERSION935", "CAPTION_EMPTY_LAYER", "(пусто)"},
     {"VERSION935", "CAPTION_EMPTY_LAYER_SEARCH", "По вашему запросу ничего не нашлось..."},
+    {"VERSION935", "LANG_RAW_NOT_SUPPORTED", "Открытие файлов RAW пока не поддерживается, они не добавлены: $Files$"},
+    {"VERSION935", "LANG_IMAGES_UNREADABLE", "Эти файлы не удалось прочитать как изображения, они не добавлены: $Files$"},
+    {"VERSION935", "LANG_IMAGES_TOO_MANY", "За один раз добавляется не больше $Count$ фотографий; не добавлено: $Rest$."},
+    {"VERSION935", "LANG_CLIPBOARD_IMAGE_BAD", "Не удалось сохранить изображение для вставки."},
     // Filters
     {"Filters", "TGR32_AutoContrastFilter", "Автоконтраст"},
     {"Filters", "TGR32_NegativeFilter", "Негатив"},

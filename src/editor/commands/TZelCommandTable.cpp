@@ -93,6 +93,7 @@ void TZelCommandTable::Refresh()
         if (command->IsCheckable())
             action->setChecked(command->IsChecked());
     }
+    emit Refreshed();
 }
 
 void RegisterMainCommands(TZelCommandTable& ATable, TWPlimsorMain& AMain)

@@ -40,6 +40,10 @@ public:
     // Brings the enabled and checked states of every made action up to date.
     void Refresh();
 
+signals:
+    // After every Refresh: whatever shows commands outside menus (the layer tool strip) follows.
+    void Refreshed();
+
 private:
     std::vector<std::unique_ptr<TZelCommand>> FCommands;
     QHash<QString, TZelCommand*> FById;

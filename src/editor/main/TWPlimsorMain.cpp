@@ -20,14 +20,19 @@
 #include "TManagerPreset.h"
 #include "TMessageCatalog.h"
 #include "TSkinApplier.h"
+#include "TWControlLayerPanel.h"
 #include "TWPagePreviewList.h"
 #include "TWProgress.h"
 #include "TWWizardGenerateCollage.h"
+#include "TZelClipboard.h"
 #include "TZelCommandTable.h"
+#include "TZelMenuTables.h"
 #include "TZelMessageBox.h"
 #include "ZelValues.h"
 
 #include <QAction>
+#include <memory>
+#include <utility>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -151,6 +156,7 @@ TWPlimsorMain::TWPlimsorMain(QWidget* AParent) : QMainWindow(AParent)
     FProjectView = new TGR32_ZelProjectView(this);
     FProjectView->setObjectName(QStringLiteral("WProject"));
     FProgress = new TWProgress(this);
+    FClipboard = new TZelClipboard(this);
     FCommands = new TZelCommandTable(this);
     RegisterMainCommands(*FCommands, *this);
 
@@ -168,6 +174,12 @@ TWPlimsorMain::TWPlimsorMain(QWidget* AParent) : QMainWindow(AParent)
     FThemes = new TMainThemes(this);
     FThemes->SetBusyCheck([this] { return IsBusy(); });
     FThemes->Attach(this, FOptionsMenu, [this] { DoInitialization(); }, FProjectView);
+    FOptionsMenu->addSeparator();
+    ZelBuildMenu(*FCommands, FOptionsMenu, QStringLiteral("MainMenuSettings"), {QStringLiteral("@Magnet")});
+    addToolBarBreak();
+    FLayerStrip = new TWControlLayerPanel(*FCommands, [this] { return LayerStripState(); }, this);
+    addToolBar(Qt::TopToolBarArea, FLayerStrip);
+    FLayerStrip->AddPageButtons(FCommands->Action(QStringLiteral("WButtonAddPage")), FNewPageMenu);
     FLanguage.SetMainWindow(this);
     FLanguage.SetIgnored([this] { return FThemes->IgnoredObjects(); });
     FLanguage.SetOnError([this](const QString& AText, const QString& ACaption) {
@@ -254,6 +266,7 @@ void TWPlimsorMain::BuildMenus()
     connect(FAddMenu, &QMenu::aboutToShow, FCommands, &TZelCommandTable::Refresh);
 
     BuildEditMenus();
+    BuildClipMenus();
 
     FOptionsMenu = bar->addMenu(QStringLiteral("Настройки"));
     FOptionsMenu->setObjectName(QStringLiteral("MainMenuSettings"));
@@ -406,38 +419,27 @@ void TWPlimsorMain::HookProject()
 // shortcuts; the context menus only show the items.
 void TWPlimsorMain::BuildEditMenus()
 {
-    const auto submenu = [this](QMenu* AMenu, const QString& AName, const QString& ACaption, const QStringList& AIds) {
-        QMenu* menu = AMenu->addMenu(ACaption);
-        menu->setObjectName(AName);
-        FCommands->AddToMenu(menu, AIds);
-    };
-    const QStringList order{QStringLiteral("WActiveLayerUp"), QStringLiteral("WActiveLayerDown"),
-                            QStringLiteral("WActiveLayerBringToFront"), QStringLiteral("WActiveLayerSendToBack")};
-    const QStringList rotate{QStringLiteral("WActiveLayerDec90"), QStringLiteral("WActiveLayerInc90"),
-                             QStringLiteral("MainMenuLayerRotate180"), QStringLiteral("MainMenuLayerRotateReset")};
-    const QStringList flip{QStringLiteral("WActiveLayerFlipX"), QStringLiteral("WActiveLayerFlipY")};
-
     FLayerMenu = menuBar()->addMenu(QStringLiteral("Слой"));
     FLayerMenu->setObjectName(QStringLiteral("MainMenuLayer"));
-    submenu(FLayerMenu, QStringLiteral("MainMenuLayerRotate"), QStringLiteral("Повернуть"), rotate);
-    submenu(FLayerMenu, QStringLiteral("MainMenuLayerFlip"), QStringLiteral("Отразить"), flip);
-    FLayerMenu->addSeparator();
-    submenu(FLayerMenu, QStringLiteral("MainMenuLayerOrder"), QStringLiteral("Порядок слоёв"), order);
-    FCommands->AddToMenu(FLayerMenu, {QStringLiteral("-"), QStringLiteral("WActiveLayerLock")});
+    ZelBuildMenu(*FCommands, FLayerMenu, QStringLiteral("MainMenuLayer"), ZelLayerMenuItems());
     connect(FLayerMenu, &QMenu::aboutToShow, FCommands, &TZelCommandTable::Refresh);
 
     FLayerPopup = new QMenu(this);
     FLayerPopup->setObjectName(QStringLiteral("WProjectPopup"));
-    FCommands->AddToMenu(FLayerPopup, {QStringLiteral("MainMenuEditDelete"), QStringLiteral("-")});
-    submenu(FLayerPopup, QStringLiteral("WProjectPopupRotate"), QStringLiteral("Повернуть"), rotate);
-    submenu(FLayerPopup, QStringLiteral("WProjectPopupFlip"), QStringLiteral("Отразить"), flip);
-    FLayerPopup->addSeparator();
-    submenu(FLayerPopup, QStringLiteral("WProjectPopupOrder"), QStringLiteral("Порядок слоёв"), order);
-    FCommands->AddToMenu(FLayerPopup, {QStringLiteral("WActiveLayerLock")});
+    FLayerPopup->setSeparatorsCollapsible(true);
+    ZelBuildMenu(*FCommands, FLayerPopup, QStringLiteral("WProjectPopup"), ZelLayerPopupItems());
+    // The layer's class leaves some items out while the menu shows.
+    auto hidden = std::make_shared<QList<QAction*>>();
+    connect(FLayerPopup, &QMenu::aboutToShow, this, [this, hidden] {
+        const TGR32_CorePage* page = Project().ActivePage();
+        *hidden = ZelApplyLayerPopupClass(FLayerPopup, QStringLiteral("WProjectPopup"),
+                                          page ? page->ActiveLayer() : nullptr);
+    });
+    connect(FLayerPopup, &QMenu::aboutToHide, this, [hidden] { ZelRestorePopup(std::exchange(*hidden, {})); });
 
     FGroupPopup = new QMenu(this);
     FGroupPopup->setObjectName(QStringLiteral("WProjectPopupGroup"));
-    FCommands->AddToMenu(FGroupPopup, {QStringLiteral("MainMenuEditDelete")});
+    ZelBuildMenu(*FCommands, FGroupPopup, QStringLiteral("WProjectPopupGroup"), ZelGroupPopupItems());
 
     FEmptyPopup = new QMenu(this);
     FEmptyPopup->setObjectName(QStringLiteral("WProjectPopupNoLayers"));
@@ -451,6 +453,21 @@ void TWPlimsorMain::BuildEditMenus()
         if (!IsBusy())
             ProjectPopup()->popup(FProjectView->mapToGlobal(APos));
     });
+}
+
+TWControlLayerPanel::TState TWPlimsorMain::LayerStripState() const
+{
+    TWControlLayerPanel::TState state;
+    if (IsBusy())
+        return state;
+    const TGR32_CorePage* page = Project().ActivePage();
+    const TGR32_CoreLayer* layer = page ? page->ActiveLayer() : nullptr;
+    state.WorkArea = FStack->currentWidget() == FProjectView;
+    state.Page = page != nullptr;
+    state.Layer = layer && !layer->Deleted();
+    state.Locked = state.Layer && layer->Lock();
+    state.GroupCount = int(Project().SelectedGroup().size());
+    return state;
 }
 
 QMenu* TWPlimsorMain::ProjectPopup() const
@@ -628,6 +645,8 @@ void TWPlimsorMain::ShowWorkArea(bool AProject)
     FStack->setCurrentWidget(AProject ? static_cast<QWidget*>(FProjectView) : FStartPanel);
     FGalleryDock->setVisible(AProject);
     FZoomBar->setVisible(AProject);
+    if (FLayerStrip)
+        FLayerStrip->Refresh();
     FPagesDock->setVisible(AProject && Project().Pages().ActivePagesCount() >= 2);
 }
 

@@ -2,6 +2,7 @@
 
 #include "TLanguageApplier.h"
 #include "TManagerProject.h"
+#include "TWControlLayerPanel.h"
 #include "TWExportRun.h"
 #include "TZelPageCommands.h"
 
@@ -25,6 +26,7 @@ class TGR32_ZelProjectView;
 class TMainThemes;
 class TWPagePreviewList;
 class TWProgress;
+class TZelClipboard;
 class TZelCommandTable;
 
 enum TProjectType { ptNormal, ptBook };
@@ -63,6 +65,9 @@ public:
         TWExportRun::TUi Export;
         // After an export wrote AFile: 1 to open the file, 2 to open its folder, 0 for neither.
         std::function<int(QWidget* AParent, const QString& AFile)> OfferToOpen;
+        // The open-image dialog: the chosen files (one at most unless AMany), empty for Cancel. AStart: the file
+        // selected at first, or empty.
+        std::function<QStringList(QWidget* AParent, const QString& AStart, bool AMany)> ChooseImages;
     };
 
     explicit TWPlimsorMain(QWidget* AParent = nullptr);
@@ -137,6 +142,32 @@ public:
     void DoSelectAll();
     // AWork on the active layer, as one step; nothing without one.
     void EditActiveLayer(const std::function<void(TGR32_CoreLayer&)>& AWork);
+    // AWork on the active page (its active layer or its group), as one step; nothing without a page.
+    void EditSelection(const std::function<void(TGR32_CorePage&)>& AWork) { EditPage(AWork, true); }
+    // The layer tool strip above the editing area.
+    TWControlLayerPanel* LayerStrip() const { return FLayerStrip; }
+
+    // Clipboard, photos, texts and drops (TWPlimsorMainClip.cpp).
+    TZelClipboard& Clipboard() const { return *FClipboard; }
+    void DoCut();
+    void DoCopy();
+    void DoPaste();
+    // Paste is possible: a layer copy, or an image or image files newer on the system clipboard.
+    bool CanPaste() const;
+    // The open-image dialog, then each chosen file a new photo on the active page (one step).
+    void DoAddPhotos();
+    // AFiles as new photos (one step), placed from AAt on (the page's centre when null); refused files reported.
+    void AddPhotos(const QStringList& AFiles, const QPoint* AAt = nullptr);
+    // A new text layer "Новый текст" on the active page (one step).
+    void DoAddText();
+    // The open-image dialog for the active photo layer (its file selected), whose picture becomes the chosen file.
+    void DoReplacePhoto();
+    // The active photo layer's file becomes the page's background picture (one step).
+    void DoSetAsBackground();
+    // The active layer is a photo layer (an unlocked one with AFree).
+    bool ActivePictureLayer(bool AFree) const;
+    // The active layer is an empty photo slot of a template (its frame or mask on).
+    bool ActiveTemplateSlot() const;
 
     // The zoom box's entries ("300%" … "25%"; index 4, "100%", fits the page in the window) and its current index
     // (-1 when the zoom is none of them).
@@ -194,6 +225,10 @@ private:
     void ZoomFromView();
     void ShowWorkArea(bool AProject);
     void BuildEditMenus();
+    // The clipboard's and photos' menu items and the editing area's drops (TWPlimsorMainClip.cpp).
+    void BuildClipMenus();
+    bool ViewDropEvent(QEvent* AEvent);
+    TWControlLayerPanel::TState LayerStripState() const;
     void StepHistory(bool AUndo);
     // AWork on the active page inside an update of the view and, with AHistoryStep, as one step of the history;
     // then the menus follow. Nothing while busy or without a page.
@@ -204,6 +239,12 @@ private:
 
     TGR32_ZelProjectView* FProjectView = nullptr;
     TZelCommandTable* FCommands = nullptr;
+    TZelClipboard* FClipboard = nullptr;
+    QObject* FViewDrop = nullptr;
+    // The photo highlighted while files are dragged over the editing area, and the handles it had.
+    TGR32_CoreLayer* FDragDropTarget = nullptr;
+    int FDragDropHandles = 0;
+    TWControlLayerPanel* FLayerStrip = nullptr;
     QStackedWidget* FStack = nullptr;
     QWidget* FStartPanel = nullptr;
     QList<QPushButton*> FStartRecent;
