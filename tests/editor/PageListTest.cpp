@@ -12,6 +12,7 @@
 #include "TGR32_HistoryPause.h"
 #include "TGR32_LayerCollection.h"
 #include "TGR32_PageCollection.h"
+#include "TGR32_PictureLayer.h"
 #include "TGR32_ZelProjectView.h"
 #include "TMainThemes.h"
 #include "TWPagePreviewList.h"
@@ -314,6 +315,35 @@ protected:
         return n;
     }
 
+    // A copied page holds layers of the same classes in the same order, and its photos keep their pictures: files
+    // with the original's bytes (a copy that only had the layers' common properties showed empty grey places).
+    void ExpectSameLayers(const TGR32_CorePage& ACopy, const TGR32_CorePage& AOriginal) const
+    {
+        std::vector<const TGR32_CoreLayer*> copy, original;
+        for (int i = 0; i < ACopy.Layers().Count(); ++i)
+            if (!ACopy.Layers().Items(i)->Deleted())
+                copy.push_back(ACopy.Layers().Items(i));
+        for (int i = 0; i < AOriginal.Layers().Count(); ++i)
+            if (!AOriginal.Layers().Items(i)->Deleted())
+                original.push_back(AOriginal.Layers().Items(i));
+        ASSERT_EQ(copy.size(), original.size());
+        int pictures = 0;
+        for (size_t i = 0; i < copy.size(); ++i) {
+            EXPECT_EQ(copy[i]->ClassName(), original[i]->ClassName());
+            const auto* from = dynamic_cast<const TGR32_PictureLayer*>(original[i]);
+            const auto* to = dynamic_cast<const TGR32_PictureLayer*>(copy[i]);
+            if (!from || !to || from->Picture().Name().isEmpty())
+                continue;
+            ++pictures;
+            QFile a(from->Picture().Name()), b(to->Picture().Name());
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly)) << a.fileName().toStdString();
+            ASSERT_TRUE(b.open(QIODevice::ReadOnly)) << b.fileName().toStdString();
+            EXPECT_EQ(a.readAll(), b.readAll()) << i;
+            EXPECT_EQ(to->Mask().Name().isEmpty(), from->Mask().Name().isEmpty()) << i;
+        }
+        EXPECT_GT(pictures, 0);
+    }
+
     QPoint ThumbnailMiddle(int ARow) const { return Thumbnails().visualItemRect(Thumbnails().item(ARow)).center(); }
 
     QTemporaryDir Files;
@@ -356,6 +386,7 @@ TEST_F(PageList, NewPagesAreOneStepEach)
              EXPECT_EQ(LiveLayers(APage), LiveLayers(*first));
              EXPECT_EQ(APage.FillSolidColor(), 0xFF336699u);
              EXPECT_NE(APage.Caption(), first->Caption()) << "a copy keeps its own identity";
+             ExpectSameLayers(APage, *first);
          }},
         {"WNewPagePopupMenuCopyBackground",
          [&](const TGR32_CorePage& APage) {

@@ -93,6 +93,12 @@ TGR32_CoreLayer* CopyLayer(const TGR32_CoreLayer& ASource, TGR32_LayerCollection
 
 } // namespace
 
+TGR32_CoreLayer* TZelClipboard::CopyLayer(const TGR32_CoreLayer& ASource, TGR32_LayerCollection& ACollection,
+                                          bool AKeepFiles)
+{
+    return ::CopyLayer(ASource, ACollection, AKeepFiles);
+}
+
 TZelClipboard::TZelClipboard(QObject* AParent) : QObject(AParent)
 {
     if (QClipboard* clipboard = System())

@@ -56,6 +56,12 @@ public:
     // the layer has not been drawn.
     static QImage LayerPicture(const TGR32_CoreLayer& ALayer);
 
+    // A new layer of ASource's class in ACollection holding everything ASource's tags hold (pictures, masks, frames,
+    // texts and shapes included), recorded by the collection's history only as its creation. With AKeepFiles the
+    // copy's files are made to outlive ASource's project. Null when the class cannot be made.
+    static TGR32_CoreLayer* CopyLayer(const TGR32_CoreLayer& ASource, TGR32_LayerCollection& ACollection,
+                                      bool AKeepFiles = false);
+
 private:
     void SystemChanged();
 

@@ -11,6 +11,9 @@
 #include "TGR32_PageCollection.h"
 #include "TGR32_PageFormat.h"
 #include "TGR32_SuspendRebuild.h"
+#include "TZelClipboard.h"
+#include "TGR32_CoreLayer.h"
+#include "TGR32_LayerCollection.h"
 #include "ZelValues.h"
 
 #include <algorithm>
@@ -122,9 +125,14 @@ TGR32_CorePage* TZelPageCommands::CreateNewPage(TGR32_CoreProject& AProject, TCr
         case cnpmCopyAll: {
             // The caption is the page's identity in the project (the file names the active page by it): the copy
             // keeps its own, or a saved project would open on the original instead of the copy.
-            const QString caption = page->Caption();
-            page->Assign(active);
-            page->SetCaption(caption);
+            // Layers are copied through their tags: the layers' own Assign copies only what every layer class has and
+            // would leave photos, masks, frames, texts and shapes empty. The files of the copies are kept apart, so
+            // the copy keeps its pictures whatever happens to the original's.
+            CopyBackground(*page, *active);
+            const TGR32_LayerCollection& layers = active->Layers();
+            for (int i = 0; i < layers.Count(); ++i)
+                if (const TGR32_CoreLayer* layer = layers.Items(i); !layer->Deleted())
+                    TZelClipboard::CopyLayer(*layer, page->Layers(), true);
             break;
         }
         case cnpmCopyBackground:
