@@ -18,6 +18,9 @@
 
 namespace {
 
+// The rows a windowed decode holds: a few bands of the filters and the writers' own batches.
+constexpr int WindowRows = 256;
+
 struct TFilterOptions {
     QString In;
     QString Out;
@@ -183,34 +186,48 @@ int TCliFilterCommand::Run(const QStringList& AArgs)
     TZelImageDecoded decoded;
     QImage written;
     qint64 ms = 0;
+    int height = 0;
     if (list.RowLocal()) {
         // Every filter works pixel by pixel: the picture is decoded on a second thread and each band of rows is
-        // filtered and encoded as soon as it is decoded, so decoding and encoding overlap.
+        // filtered and encoded as soon as it is decoded, so decoding and encoding overlap. A writer that takes the
+        // rows once, in order, needs only the rows in flight: the decoder then writes into a window of rows and
+        // reuses those the writer has taken, instead of holding the whole picture.
         TZelRowFeed feed;
+        if (TZelImageCodec::CanEncodeWindow(options.Out))
+            feed.SetWindow(WindowRows);
         std::thread decoder([&] { TZelImageCodec::Decode(options.In, QSize(), decoded, feed); });
         bool hasAlpha = false;
         int filtered = 0;
         QElapsedTimer timer;
         auto filterUpTo = [&](int AAtLeast) {
+            // The writer asks for row AAtLeast - 1 once it has taken every row above it.
+            feed.Release(AAtLeast - 1);
             // Bands of at least 64 rows, so that the filters' own threads pay off.
             const int rows = feed.WaitRows(std::max(AAtLeast, filtered + 64));
             if (rows < 0)
                 return -1;
-            if (rows > filtered) {
-                timer.start();
-                // The band's pixels are written where they are (the decoder only writes rows below the band).
+            timer.start();
+            while (filtered < rows) {
+                // The band's pixels are written where they are (the decoder only writes rows below the band); a
+                // band never runs past the window's last row.
+                const int windowRows = written.height();
+                const int end = std::min(rows, (filtered / windowRows + 1) * windowRows);
                 TBitmap32 band;
-                band.SetImage(QImage(const_cast<uchar*>(written.constScanLine(filtered)), written.width(),
-                                     rows - filtered, written.bytesPerLine(), QImage::Format_ARGB32));
+                band.SetImage(QImage(feed.Row(filtered), written.width(), end - filtered, written.bytesPerLine(),
+                                     QImage::Format_ARGB32));
                 list.DoPaint(band);
-                ms += timer.elapsed();
-                filtered = rows;
+                filtered = end;
             }
+            ms += timer.elapsed();
             return rows;
         };
         bool encoded = false;
-        if (feed.WaitBegin(written, hasAlpha))
-            encoded = TZelImageCodec::Encode(written, hasAlpha, options.Out, props, &error, filterUpTo);
+        if (feed.WaitBegin(written, hasAlpha)) {
+            height = feed.Height();
+            encoded = TZelImageCodec::EncodeWindow(written, height, hasAlpha, options.Out, props, &error, filterUpTo);
+        }
+        // A writer that stopped midway lets a decoder that waits for window rows go.
+        feed.Cancel();
         decoder.join();
         if (!decoded.Error.isEmpty() || decoded.Image.isNull())
             return TCliIO::Fail(cliBadInput, decoded.Error);
@@ -229,10 +246,11 @@ int TCliFilterCommand::Run(const QStringList& AArgs)
         if (!TZelImageCodec::Encode(image.Image(), decoded.HasAlpha, options.Out, props, &error))
             return TCliIO::Fail(cliCannotWrite, error);
         written = image.Image();
+        height = written.height();
     }
     // One pass over the pattern: the output path may hold "%2" itself.
     TCliIO::Out(QStringLiteral("%1: %2 x %3, %4 filters, %5 ms\n")
-                    .arg(options.Out, QString::number(written.width()), QString::number(written.height()),
+                    .arg(options.Out, QString::number(written.width()), QString::number(height),
                          QString::number(list.Count()), QString::number(ms)));
     return cliDone;
 }
