@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <future>
 #include <thread>
 
 namespace {
@@ -204,12 +205,14 @@ bool BlurThroughWindows(const TFilterOptions& AOptions, const TGR32_FilterCollec
     uchar* const inBits = const_cast<uchar*>(window.constBits());
     const qsizetype inStride = window.bytesPerLine();
     const int inRows = window.height();
-    QImage results(w, 2 * band, QImage::Format_ARGB32);
+    // The band the writer takes, the band made meanwhile, and room for the writer's own steps.
+    constexpr int resultRows = 3 * band;
+    QImage results(w, resultRows, QImage::Format_ARGB32);
     if (results.isNull()) {
         feed.Cancel();
         decoder.join();
         AResult.Code = cliCannotWrite;
-        AResult.Error = QStringLiteral("not enough memory for %1 x %2 pixels").arg(w).arg(2 * band);
+        AResult.Error = QStringLiteral("not enough memory for %1 x %2 pixels").arg(w).arg(resultRows);
         return true;
     }
     uchar* const outBits = results.bits(); // taken before the writer shares the image
@@ -217,37 +220,53 @@ bool BlurThroughWindows(const TFilterOptions& AOptions, const TGR32_FilterCollec
     const TGausianBlur blur(radius);
     TGausianBlurRows rows(blur, w, h);
     const auto inRow = [&](int AY) { return reinterpret_cast<uint32_t*>(inBits + inStride * (AY % inRows)); };
-    const auto outRow = [&](int AY) { return reinterpret_cast<uint32_t*>(outBits + outStride * (AY % (2 * band))); };
+    const auto outRow = [&](int AY) { return reinterpret_cast<uint32_t*>(outBits + outStride * (AY % resultRows)); };
     int given = 0; // rows through the filters before the blur and its first pass
     QElapsedTimer timer;
-    auto resultsUpTo = [&](int AAtLeast) {
-        // The writer asks for row AAtLeast - 1 once it has taken every row above it.
-        int target = std::min({h, std::max(AAtLeast, rows.Done() + band), AAtLeast - 1 + 2 * band});
+    // Result rows up to ATarget at least (fewer when the window cannot yet hold the rows they need): how many are
+    // done, or -1 when the decode failed. One call at a time.
+    auto produce = [&](int ATarget) {
+        timer.start();
         feed.Release(rows.FirstNeeded());
-        const int need = rows.InputFor(target);
+        const int need = rows.InputFor(ATarget);
         if (need > given) {
             const int got = feed.WaitRows(need);
             if (got < 0)
                 return -1;
             if (got < need)
-                target = std::min(target, got - radius);
-            if (target <= rows.Done())
+                ATarget = std::min(ATarget, got - radius);
+            if (ATarget <= rows.Done())
                 return -1;
-            timer.start();
             PaintRows(AList, 0, blurAt, inBits, inStride, w, inRows, given, got);
             rows.Horizontal(given, got, inRow);
             given = got;
-            AResult.Ms += timer.elapsed();
         }
-        timer.start();
         const int from = rows.Done();
-        rows.Vertical(target, inRow, outRow);
-        PaintRows(AList, blurAt + 1, AList.Count(), outBits, outStride, w, 2 * band, from, target);
+        rows.Vertical(ATarget, inRow, outRow);
+        PaintRows(AList, blurAt + 1, AList.Count(), outBits, outStride, w, resultRows, from, ATarget);
         AResult.Ms += timer.elapsed();
-        return target;
+        return ATarget;
+    };
+    // The next band is made on another thread while the writer takes the band before it: the result window holds
+    // both, and the band the writer may still be reading is never written.
+    std::future<int> ahead;
+    auto resultsUpTo = [&](int AAtLeast) {
+        // The writer asks for row AAtLeast - 1 once it has taken every row above it.
+        int done = ahead.valid() ? ahead.get() : rows.Done();
+        while (done >= 0 && done < std::min(h, AAtLeast))
+            done = produce(std::min({h, std::max(AAtLeast, done + band), AAtLeast - 1 + band}));
+        if (done < 0)
+            return -1;
+        if (done < h && done + band <= AAtLeast - 1 + resultRows)
+            ahead = std::async(std::launch::async, produce, std::min(h, done + band));
+        return done;
     };
     const bool encoded =
         TZelImageCodec::EncodeWindow(results, h, hasAlpha, AOptions.Out, AProps, &AResult.Error, resultsUpTo);
+    if (ahead.valid()) {
+        feed.Cancel();
+        ahead.wait();
+    }
     finish();
     if (AResult.Code == cliDone && !encoded)
         AResult.Code = cliCannotWrite;
