@@ -411,6 +411,8 @@ bool TZelImageCodec::Decode(const QString& APath, QSize AHintSize, TZelImageDeco
     return DecodeTo(APath, AHintSize, AResult, nullptr);
 }
 
+// When AFeed was given a window and the decoder wrote into it, AResult.Image is that window (its last rows), not the
+// whole picture: the consumer has taken the rows as they came.
 bool TZelImageCodec::Decode(const QString& APath, QSize AHintSize, TZelImageDecoded& AResult, TZelRowFeed& AFeed)
 {
     const bool ok = DecodeTo(APath, AHintSize, AResult, &AFeed);
