@@ -22,9 +22,6 @@
 
 namespace {
 
-// The rows a windowed decode holds: a few bands of the filters and the writers' own batches.
-constexpr int WindowRows = 256;
-
 struct TFilterOptions {
     QString In;
     QString Out;
@@ -357,12 +354,11 @@ int TCliFilterCommand::Run(const QStringList& AArgs)
         ms = streamed.Ms;
     } else if (list.RowLocal()) {
         // Every filter works pixel by pixel: the picture is decoded on a second thread and each band of rows is
-        // filtered and encoded as soon as it is decoded, so decoding and encoding overlap. A writer that takes the
-        // rows once, in order, needs only the rows in flight: the decoder then writes into a window of rows and
-        // reuses those the writer has taken, instead of holding the whole picture.
+        // filtered and encoded as soon as it is decoded, so decoding and encoding overlap. The decoder keeps the
+        // whole picture here rather than a window of rows: measured on 16 MP, a window saves 50 MB but costs about
+        // a tenth of the wall time (the decoder can no longer run ahead of the writer), and time is what counts for
+        // these lists.
         TZelRowFeed feed;
-        if (TZelImageCodec::CanEncodeWindow(options.Out))
-            feed.SetWindow(WindowRows);
         std::thread decoder([&] { TZelImageCodec::Decode(options.In, QSize(), decoded, feed); });
         bool hasAlpha = false;
         int filtered = 0;
