@@ -22,6 +22,17 @@ TCliResult Filter(const QStringList& AArgs)
     return RunCli(QStringList{QStringLiteral("filter")} + AArgs);
 }
 
+// A copy of AFrom with one byte two thirds in flipped.
+bool WriteDamagedCopy(const QString& AFrom, const QString& ATo)
+{
+    QFile in(AFrom), out(ATo);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray damaged = in.readAll();
+    damaged[damaged.size() * 2 / 3] = char(damaged[damaged.size() * 2 / 3] ^ 0x5A);
+    return out.write(damaged) == damaged.size();
+}
+
 } // namespace
 
 TEST(PlimsorCliFilter, RunsAFilterListInOrder)
@@ -133,14 +144,54 @@ TEST(PlimsorCliFilter, BandsFilteredWhileDecodingGiveTheWholePicturesResult)
             EXPECT_EQ(bytes(banded), bytes(full)) << QFileInfo(in).fileName().toStdString() << " → " << ext;
         }
     const QString bad = dir.filePath(QStringLiteral("bad.png")), out = dir.filePath(QStringLiteral("bad-out.png"));
-    {
-        QByteArray damaged = bytes(png);
-        damaged[damaged.size() * 2 / 3] = char(damaged[damaged.size() * 2 / 3] ^ 0x5A);
-        QFile f(bad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(damaged);
-    }
+    ASSERT_TRUE(WriteDamagedCopy(png, bad));
     const TCliResult r = Filter(QStringList{bad, out} + list);
+    EXPECT_EQ(r.Code, 2) << r.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// A blur among pixel-by-pixel filters, written as JPEG or PNG, runs through windows of rows (far fewer than the
+// picture's); the file must be the one the whole-picture path writes (forced by a second blur of radius 0, which
+// changes nothing but is not taken through windows). Damage two thirds into the input fails as unreadable and leaves
+// no output even though the first rows were already written out.
+TEST(PlimsorCliFilter, BlurThroughWindowsGivesTheWholePicturesResult)
+{
+    QTemporaryDir dir;
+    QImage picture(701, 503, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba((x * 7 + y) & 0xFF, (x ^ y) & 0xFF, (y * 3) & 0xFF, (x + y) & 0xFF));
+    const QString jpg = dir.filePath(QStringLiteral("in.jpg")), png = dir.filePath(QStringLiteral("in.png"));
+    ASSERT_TRUE(picture.save(jpg, "JPEG", 90));
+    ASSERT_TRUE(picture.save(png, "PNG"));
+    auto f = [](const char* AItem) { return QStringList{QStringLiteral("--filter"), QLatin1String(AItem)}; };
+    // A radius of 1 of the half perimeter is 24 pixels here; 3 is 72 (a window of 274 rows of 503).
+    const std::vector<QStringList> lists = {
+        f("GausianBlurFilter:Radius=1"), f("GausianBlurFilter:Radius=3"),
+        f("NegativeFilter") + f("GausianBlurFilter:Radius=0,2") + f("HSLCorrectFilter:Hue=30,Saturation=20"),
+        f("GausianBlurFilter:Enable=0,Radius=2") + f("LightnessFilter:Amount=40") + f("GausianBlurFilter:Radius=1")};
+    const QStringList whole = f("GausianBlurFilter:Radius=0");
+    auto bytes = [](const QString& APath) {
+        QFile file(APath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const QStringList& list : lists)
+        for (const QString& in : {jpg, png})
+            for (const char* ext : {"jpg", "png"}) {
+                SCOPED_TRACE(list.join(u' ').toStdString() + " " + QFileInfo(in).fileName().toStdString() + " → " + ext);
+                const QString windowed = dir.filePath(QStringLiteral("windowed.") + QLatin1String(ext));
+                const QString full = dir.filePath(QStringLiteral("full.") + QLatin1String(ext));
+                TCliResult r = Filter(QStringList{in, windowed} + list);
+                ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+                EXPECT_TRUE(r.Out.contains(QStringLiteral("701 x 503"))) << r.Out.toStdString();
+                r = Filter(QStringList{in, full} + list + whole);
+                ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+                EXPECT_FALSE(bytes(windowed).isEmpty());
+                EXPECT_EQ(bytes(windowed), bytes(full));
+            }
+    const QString bad = dir.filePath(QStringLiteral("bad.png")), out = dir.filePath(QStringLiteral("bad-out.jpg"));
+    ASSERT_TRUE(WriteDamagedCopy(png, bad));
+    const TCliResult r = Filter(QStringList{bad, out} + lists[0]);
     EXPECT_EQ(r.Code, 2) << r.Err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -93,6 +95,53 @@ TEST(FilterBlur, RunningSumsEqualTheTapByTapDefinition)
     TBitmap32 out(big);
     TGausianBlur(4).Execute(out, 0, 0, 300, 260);
     EXPECT_EQ(FilterPixels(out), FilterPixels(ReferenceBlur(big, 4)));
+}
+
+// The blur over rows that come and go: the rows go through a window just large enough for what the blur may still
+// read (rows it has given up are overwritten with poison), the results into a window of their own, in steps of
+// uneven sizes; every result row must be the whole picture's, on one core and shared among the cores.
+TEST(FilterBlur, RowsThroughAWindowGiveTheWholePicturesBlur)
+{
+    for (const auto& [w, h, r] : {std::tuple{23, 17, 3}, std::tuple{130, 21, 9}, std::tuple{70, 300, 60},
+                                  std::tuple{3, 2, 40}, std::tuple{1, 50, 5}, std::tuple{65, 1, 2},
+                                  std::tuple{64, 90, 1}, std::tuple{700, 200, 11}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " r" + std::to_string(r));
+        const TBitmap32 in = Noise(w, h, unsigned(w + h * r));
+        TBitmap32 whole(in);
+        const TGausianBlur blur(r);
+        blur.Execute(whole, 0, 0, w, h);
+        constexpr int maxStep = 13;
+        const int windowRows = 2 * r + 2 + 2 * maxStep;
+        std::vector<uint32_t> window(size_t(windowRows) * w), out(size_t(maxStep) * w);
+        auto windowRow = [&](int AY) { return window.data() + size_t(AY % windowRows) * w; };
+        auto outRow = [&](int AY) { return out.data() + size_t(AY % maxStep) * w; };
+        TGausianBlurRows rows(blur, w, h);
+        int given = 0, mismatched = 0;
+        for (int step = 1; rows.Done() < h; step = step % maxStep + 1) {
+            const int to = std::min(h, rows.Done() + step);
+            const int need = rows.InputFor(to);
+            ASSERT_LE(need - rows.FirstNeeded(), windowRows);
+            if (need > given) {
+                for (int y = given; y < need; ++y) {
+                    // A row may only replace one the blur no longer needs.
+                    ASSERT_TRUE(y < windowRows || y - windowRows < rows.FirstNeeded());
+                    std::memcpy(windowRow(y), in.Image().constScanLine(y), size_t(w) * 4);
+                }
+                rows.Horizontal(given, need, windowRow);
+                given = need;
+            }
+            for (int y = 0; y < rows.FirstNeeded(); ++y)
+                if (y + windowRows >= given)
+                    std::fill_n(windowRow(y), w, 0xDEADBEEFu);
+            const int from = rows.Done();
+            rows.Vertical(to, windowRow, outRow);
+            ASSERT_EQ(rows.Done(), to);
+            for (int y = from; y < to; ++y)
+                if (std::memcmp(outRow(y), whole.Image().constScanLine(y), size_t(w) * 4) != 0)
+                    ++mismatched;
+        }
+        EXPECT_EQ(mismatched, 0);
+    }
 }
 
 TEST(FilterBlur, RegionIsClippedAndTheRestKept)

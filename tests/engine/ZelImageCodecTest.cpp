@@ -12,7 +12,10 @@
 
 #include <libheif/heif.h>
 
+#include <cstring>
 #include <ostream>
+#include <string>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 // x265 (the HEVC encoder the HEIF test writes with) keeps one small global block that only x265_cleanup frees, and
@@ -431,4 +434,105 @@ TEST(ZelImageCodec, PngDeclaringMorePixelsThanItsDataHoldsIsRefused)
     const TZelImageDecoded damaged = TZelImageCodec::Decode(cut);
     EXPECT_TRUE(damaged.Image.isNull());
     EXPECT_FALSE(damaged.Error.isEmpty());
+}
+
+// A decode into a window of rows gives every row the whole decode gives, while the consumer holds back the rows it
+// has not released; a consumer that gives up midway lets the decoder end (with a failure) instead of hanging it.
+TEST(ZelImageCodec, WindowedDecodeGivesTheWholeDecodesRows)
+{
+    QTemporaryDir dir;
+    QImage picture(97, 211, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba((x * 5 + y) & 0xFF, (x ^ (y * 3)) & 0xFF, (y * 7) & 0xFF, (x * y) & 0xFF));
+    const QString jpg = dir.filePath(QStringLiteral("in.jpg")), png = dir.filePath(QStringLiteral("in.png"));
+    ASSERT_TRUE(TZelImageCodec::Encode(picture, false, jpg));
+    ASSERT_TRUE(TZelImageCodec::Encode(picture, true, png));
+    for (const QString& path : {jpg, png})
+        for (const int window : {17, 64, 211, 500}) {
+            SCOPED_TRACE(QFileInfo(path).fileName().toStdString() + " window " + std::to_string(window));
+            const TZelImageDecoded whole = TZelImageCodec::Decode(path);
+            ASSERT_FALSE(whole.Image.isNull());
+            TZelRowFeed feed;
+            feed.SetWindow(window);
+            TZelImageDecoded decoded;
+            bool ok = false;
+            std::thread decoder([&] { ok = TZelImageCodec::Decode(path, QSize(), decoded, feed); });
+            QImage buffer;
+            bool alpha = false;
+            ASSERT_TRUE(feed.WaitBegin(buffer, alpha));
+            EXPECT_EQ(alpha, whole.HasAlpha);
+            ASSERT_EQ(feed.Height(), whole.Image.height());
+            EXPECT_EQ(buffer.height(), std::min(window, whole.Image.height()));
+            int mismatched = 0;
+            // Rows taken in uneven steps of 1 to 9, each released as soon as it is compared.
+            for (int y = 0, step = 1; y < feed.Height(); step = step % 9 + 1) {
+                const int rows = feed.WaitRows(std::min(feed.Height(), y + step));
+                ASSERT_GT(rows, y);
+                for (; y < rows; ++y) {
+                    if (std::memcmp(feed.Row(y), whole.Image.constScanLine(y), size_t(buffer.width()) * 4) != 0)
+                        ++mismatched;
+                    feed.Release(y + 1);
+                }
+            }
+            decoder.join();
+            EXPECT_TRUE(ok) << decoded.Error.toStdString();
+            EXPECT_EQ(mismatched, 0);
+        }
+
+    for (const QString& path : {jpg, png}) {
+        TZelRowFeed feed;
+        feed.SetWindow(16);
+        TZelImageDecoded decoded;
+        bool ok = true;
+        std::thread decoder([&] { ok = TZelImageCodec::Decode(path, QSize(), decoded, feed); });
+        QImage buffer;
+        bool alpha = false;
+        ASSERT_TRUE(feed.WaitBegin(buffer, alpha));
+        EXPECT_EQ(feed.WaitRows(16), 16); // the window is full; nothing is released
+        feed.Cancel();
+        decoder.join();
+        EXPECT_FALSE(ok) << QFileInfo(path).fileName().toStdString();
+        EXPECT_FALSE(decoded.Error.isEmpty());
+    }
+}
+
+// A picture written from a window of rows is the picture written whole, for both writers that take windows; the
+// others refuse a window.
+TEST(ZelImageCodec, EncodeFromAWindowOfRows)
+{
+    QTemporaryDir dir;
+    QImage picture(53, 120, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgba((x * 9 + y) & 0xFF, (y * 2) & 0xFF, (x * y) & 0xFF, (x * 4) & 0xFF));
+    constexpr int window = 7;
+    for (const char* ext : {"jpg", "png"}) {
+        const QString whole = dir.filePath(QStringLiteral("whole.") + QLatin1String(ext));
+        const QString windowed = dir.filePath(QStringLiteral("windowed.") + QLatin1String(ext));
+        ASSERT_TRUE(TZelImageCodec::Encode(picture, true, whole));
+        QImage rows(picture.width(), window, QImage::Format_ARGB32);
+        // Written through a pointer taken before the writer shares the image (scanLine would detach it).
+        uchar* bits = rows.bits();
+        int given = 0, asked = 0;
+        // Rows are copied into the window only when asked for, and never over one the writer may still read.
+        auto ready = [&](int AAtLeast) {
+            asked = std::max(asked, AAtLeast);
+            const int upTo = std::min(picture.height(), AAtLeast - 1 + window);
+            for (; given < upTo; ++given)
+                std::memcpy(bits + rows.bytesPerLine() * (given % window), picture.constScanLine(given), size_t(picture.width()) * 4);
+            return given;
+        };
+        QString error;
+        ASSERT_TRUE(TZelImageCodec::EncodeWindow(rows, picture.height(), true, windowed, {}, &error, ready))
+            << error.toStdString();
+        EXPECT_EQ(asked, picture.height());
+        EXPECT_EQ(ReadAll(windowed), ReadAll(whole)) << ext;
+        EXPECT_TRUE(TZelImageCodec::CanEncodeWindow(windowed));
+    }
+    const QString bmp = dir.filePath(QStringLiteral("windowed.bmp"));
+    EXPECT_FALSE(TZelImageCodec::CanEncodeWindow(bmp));
+    EXPECT_FALSE(TZelImageCodec::EncodeWindow(QImage(53, window, QImage::Format_ARGB32), 120, true, bmp, {}, nullptr,
+                                              [](int) { return 120; }));
+    EXPECT_FALSE(QFileInfo::exists(bmp));
 }

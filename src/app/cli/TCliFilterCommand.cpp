@@ -7,6 +7,8 @@
 #include "TGR32_CoreFilter.h"
 #include "TGR32_DisturbanceFilter.h"
 #include "TGR32_FilterCollection.h"
+#include "TGR32_GausianBlurFilter.h"
+#include "TGausianBlur.h"
 #include "TZelImageCodec.h"
 #include "TZelSon.h"
 #include "TZelSonTag.h"
@@ -14,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <future>
 #include <thread>
 
 namespace {
@@ -111,6 +115,163 @@ QString Parse(const QStringList& AArgs, TFilterOptions& AOptions)
     return QString();
 }
 
+// The filters AFirst to ALast - 1 of AList (the enabled ones) over the rows AFrom to ATo - 1 of a window of rows
+// (row y at ABits + AStride × (y mod AWindowRows)), in pieces that never run past the window's last row.
+void PaintRows(const TGR32_FilterCollection& AList, int AFirst, int ALast, uchar* ABits, qsizetype AStride, int AWidth,
+               int AWindowRows, int AFrom, int ATo)
+{
+    if (AFirst >= ALast)
+        return;
+    while (AFrom < ATo) {
+        const int end = std::min(ATo, (AFrom / AWindowRows + 1) * AWindowRows);
+        TBitmap32 band;
+        band.SetImage(QImage(ABits + AStride * (AFrom % AWindowRows), AWidth, end - AFrom, AStride,
+                             QImage::Format_ARGB32));
+        for (int i = AFirst; i < ALast; ++i)
+            if (AList.Filter(i)->Enable())
+                AList.Filter(i)->DoPaint(band);
+        AFrom = end;
+    }
+}
+
+struct TRunResult {
+    TCliExit Code = cliDone;
+    QString Error;
+    int Width = 0;
+    int Height = 0;
+    qint64 Ms = 0;
+};
+
+// A list of pixel-by-pixel filters around one blur, written as JPEG or PNG, runs through windows of rows: the
+// picture is decoded on a second thread into a window; the filters before the blur and the blur's first pass take
+// the rows as they come; the blur's second pass gives result rows into a second window, where the filters after
+// the blur finish them and the writer takes them. Neither the decoded nor the blurred picture is ever held whole,
+// and decoding, filtering and encoding overlap. False when the list or the files do not suit (nothing done then).
+bool BlurThroughWindows(const TFilterOptions& AOptions, const TGR32_FilterCollection& AList,
+                        const TZelJpegProps& AProps, TRunResult& AResult)
+{
+    if (!TZelImageCodec::CanEncodeWindow(AOptions.Out))
+        return false;
+    int blurAt = -1;
+    for (int i = 0; i < AList.Count(); ++i) {
+        const TGR32_CoreFilter* filter = AList.Filter(i);
+        if (!filter->Enable() || filter->RowLocal())
+            continue;
+        if (blurAt >= 0 || !dynamic_cast<const TGR32_GausianBlurFilter*>(filter))
+            return false;
+        blurAt = i;
+    }
+    if (blurAt < 0)
+        return false;
+    // The window must hold what the blur's radius asks for, and the radius follows the picture's size.
+    const QSize size = TZelImageCodec::ReadSize(AOptions.In);
+    const float radiusSetting = static_cast<const TGR32_GausianBlurFilter*>(AList.Filter(blurAt))->Radius();
+    const int radius = TGR32_GausianBlurFilter::BlurRadius(radiusSetting, size.width(), size.height());
+    if (size.isEmpty() || radius <= 1)
+        return false;
+
+    // Result rows are made in bands of this many at least, so that the filters' and the blur's threads pay off.
+    constexpr int band = 64;
+    TZelRowFeed feed;
+    feed.SetWindow(2 * radius + 2 + 2 * band);
+    TZelImageDecoded decoded;
+    std::thread decoder([&] { TZelImageCodec::Decode(AOptions.In, QSize(), decoded, feed); });
+    const auto finish = [&] {
+        // A writer that stopped midway lets a decoder that waits for window rows go.
+        feed.Cancel();
+        decoder.join();
+        if (!decoded.Error.isEmpty() || decoded.Image.isNull()) {
+            AResult.Code = cliBadInput;
+            AResult.Error = decoded.Error;
+        }
+        return true;
+    };
+    QImage window;
+    bool hasAlpha = false;
+    if (!feed.WaitBegin(window, hasAlpha))
+        return finish();
+    const int w = window.width(), h = feed.Height();
+    if (w != size.width() || h != size.height()) {
+        feed.Cancel();
+        decoder.join();
+        AResult.Code = cliBadInput;
+        AResult.Error = QStringLiteral("\"%1\" changed while it was read").arg(AOptions.In);
+        return true;
+    }
+    // The window's pixels are shared with the decoder, which writes only rows the blur has let go.
+    uchar* const inBits = const_cast<uchar*>(window.constBits());
+    const qsizetype inStride = window.bytesPerLine();
+    const int inRows = window.height();
+    // The band the writer takes, the band made meanwhile, and room for the writer's own steps.
+    constexpr int resultRows = 3 * band;
+    QImage results(w, resultRows, QImage::Format_ARGB32);
+    if (results.isNull()) {
+        feed.Cancel();
+        decoder.join();
+        AResult.Code = cliCannotWrite;
+        AResult.Error = QStringLiteral("not enough memory for %1 x %2 pixels").arg(w).arg(resultRows);
+        return true;
+    }
+    uchar* const outBits = results.bits(); // taken before the writer shares the image
+    const qsizetype outStride = results.bytesPerLine();
+    const TGausianBlur blur(radius);
+    TGausianBlurRows rows(blur, w, h);
+    const auto inRow = [&](int AY) { return reinterpret_cast<uint32_t*>(inBits + inStride * (AY % inRows)); };
+    const auto outRow = [&](int AY) { return reinterpret_cast<uint32_t*>(outBits + outStride * (AY % resultRows)); };
+    int given = 0; // rows through the filters before the blur and its first pass
+    QElapsedTimer timer;
+    // Result rows up to ATarget at least (fewer when the window cannot yet hold the rows they need): how many are
+    // done, or -1 when the decode failed. One call at a time.
+    auto produce = [&](int ATarget) {
+        timer.start();
+        feed.Release(rows.FirstNeeded());
+        const int need = rows.InputFor(ATarget);
+        if (need > given) {
+            const int got = feed.WaitRows(need);
+            if (got < 0)
+                return -1;
+            if (got < need)
+                ATarget = std::min(ATarget, got - radius);
+            if (ATarget <= rows.Done())
+                return -1;
+            PaintRows(AList, 0, blurAt, inBits, inStride, w, inRows, given, got);
+            rows.Horizontal(given, got, inRow);
+            given = got;
+        }
+        const int from = rows.Done();
+        rows.Vertical(ATarget, inRow, outRow);
+        PaintRows(AList, blurAt + 1, AList.Count(), outBits, outStride, w, resultRows, from, ATarget);
+        AResult.Ms += timer.elapsed();
+        return ATarget;
+    };
+    // The next band is made on another thread while the writer takes the band before it: the result window holds
+    // both, and the band the writer may still be reading is never written.
+    std::future<int> ahead;
+    auto resultsUpTo = [&](int AAtLeast) {
+        // The writer asks for row AAtLeast - 1 once it has taken every row above it.
+        int done = ahead.valid() ? ahead.get() : rows.Done();
+        while (done >= 0 && done < std::min(h, AAtLeast))
+            done = produce(std::min({h, std::max(AAtLeast, done + band), AAtLeast - 1 + band}));
+        if (done < 0)
+            return -1;
+        if (done < h && done + band <= AAtLeast - 1 + resultRows)
+            ahead = std::async(std::launch::async, produce, std::min(h, done + band));
+        return done;
+    };
+    const bool encoded =
+        TZelImageCodec::EncodeWindow(results, h, hasAlpha, AOptions.Out, AProps, &AResult.Error, resultsUpTo);
+    if (ahead.valid()) {
+        feed.Cancel();
+        ahead.wait();
+    }
+    finish();
+    if (AResult.Code == cliDone && !encoded)
+        AResult.Code = cliCannotWrite;
+    AResult.Width = w;
+    AResult.Height = h;
+    return true;
+}
+
 } // namespace
 
 QString TCliFilterCommand::Usage()
@@ -183,34 +344,55 @@ int TCliFilterCommand::Run(const QStringList& AArgs)
     TZelImageDecoded decoded;
     QImage written;
     qint64 ms = 0;
-    if (list.RowLocal()) {
+    int width = 0, height = 0;
+    TRunResult streamed;
+    if (BlurThroughWindows(options, list, props, streamed)) {
+        if (streamed.Code != cliDone)
+            return TCliIO::Fail(streamed.Code, streamed.Error);
+        width = streamed.Width;
+        height = streamed.Height;
+        ms = streamed.Ms;
+    } else if (list.RowLocal()) {
         // Every filter works pixel by pixel: the picture is decoded on a second thread and each band of rows is
-        // filtered and encoded as soon as it is decoded, so decoding and encoding overlap.
+        // filtered and encoded as soon as it is decoded, so decoding and encoding overlap. The decoder keeps the
+        // whole picture here rather than a window of rows: measured on 16 MP, a window saves 50 MB but costs about
+        // a tenth of the wall time (the decoder can no longer run ahead of the writer), and time is what counts for
+        // these lists.
         TZelRowFeed feed;
         std::thread decoder([&] { TZelImageCodec::Decode(options.In, QSize(), decoded, feed); });
         bool hasAlpha = false;
         int filtered = 0;
         QElapsedTimer timer;
         auto filterUpTo = [&](int AAtLeast) {
+            // The writer asks for row AAtLeast - 1 once it has taken every row above it.
+            feed.Release(AAtLeast - 1);
             // Bands of at least 64 rows, so that the filters' own threads pay off.
             const int rows = feed.WaitRows(std::max(AAtLeast, filtered + 64));
             if (rows < 0)
                 return -1;
-            if (rows > filtered) {
-                timer.start();
-                // The band's pixels are written where they are (the decoder only writes rows below the band).
+            timer.start();
+            while (filtered < rows) {
+                // The band's pixels are written where they are (the decoder only writes rows below the band); a
+                // band never runs past the window's last row.
+                const int windowRows = written.height();
+                const int end = std::min(rows, (filtered / windowRows + 1) * windowRows);
                 TBitmap32 band;
-                band.SetImage(QImage(const_cast<uchar*>(written.constScanLine(filtered)), written.width(),
-                                     rows - filtered, written.bytesPerLine(), QImage::Format_ARGB32));
+                band.SetImage(QImage(feed.Row(filtered), written.width(), end - filtered, written.bytesPerLine(),
+                                     QImage::Format_ARGB32));
                 list.DoPaint(band);
-                ms += timer.elapsed();
-                filtered = rows;
+                filtered = end;
             }
+            ms += timer.elapsed();
             return rows;
         };
         bool encoded = false;
-        if (feed.WaitBegin(written, hasAlpha))
-            encoded = TZelImageCodec::Encode(written, hasAlpha, options.Out, props, &error, filterUpTo);
+        if (feed.WaitBegin(written, hasAlpha)) {
+            width = written.width();
+            height = feed.Height();
+            encoded = TZelImageCodec::EncodeWindow(written, height, hasAlpha, options.Out, props, &error, filterUpTo);
+        }
+        // A writer that stopped midway lets a decoder that waits for window rows go.
+        feed.Cancel();
         decoder.join();
         if (!decoded.Error.isEmpty() || decoded.Image.isNull())
             return TCliIO::Fail(cliBadInput, decoded.Error);
@@ -229,10 +411,12 @@ int TCliFilterCommand::Run(const QStringList& AArgs)
         if (!TZelImageCodec::Encode(image.Image(), decoded.HasAlpha, options.Out, props, &error))
             return TCliIO::Fail(cliCannotWrite, error);
         written = image.Image();
+        width = written.width();
+        height = written.height();
     }
     // One pass over the pattern: the output path may hold "%2" itself.
     TCliIO::Out(QStringLiteral("%1: %2 x %3, %4 filters, %5 ms\n")
-                    .arg(options.Out, QString::number(written.width()), QString::number(written.height()),
+                    .arg(options.Out, QString::number(width), QString::number(height),
                          QString::number(list.Count()), QString::number(ms)));
     return cliDone;
 }

@@ -268,9 +268,43 @@ void TZelRowFeed::Begin(const QImage& AImage, bool AHasAlpha)
 {
     const std::lock_guard<std::mutex> lock(FMutex);
     FImage = AImage;
+    // The pixels are shared with the decoder, which took its own pointer first: constBits never detaches.
+    FBits = const_cast<uchar*>(FImage.constBits());
+    FStride = FImage.bytesPerLine();
+    FWindowRows = FImage.height();
+    FHeight = FImage.height();
     FHasAlpha = AHasAlpha;
     FBegun = true;
     FChanged.notify_all();
+}
+
+bool TZelRowFeed::BeginWindow(int AWidth, int AHeight, bool AHasAlpha, QImage& AWindow)
+{
+    const std::lock_guard<std::mutex> lock(FMutex);
+    if (FWindowAsked <= 0 || FWindowAsked >= AHeight || AWidth <= 0)
+        return false;
+    // The pointer is taken while the feed alone holds the image: bits() of a shared image would copy it.
+    FImage = QImage(AWidth, FWindowAsked, QImage::Format_ARGB32);
+    if (FImage.isNull()) {
+        AWindow = QImage();
+        return false;
+    }
+    FBits = FImage.bits();
+    FStride = FImage.bytesPerLine();
+    FWindowRows = FWindowAsked;
+    FHeight = AHeight;
+    FHasAlpha = AHasAlpha;
+    FBegun = true;
+    AWindow = FImage;
+    FChanged.notify_all();
+    return true;
+}
+
+uchar* TZelRowFeed::RowBuffer(int AY)
+{
+    std::unique_lock<std::mutex> lock(FMutex);
+    FChanged.wait(lock, [&] { return FCancelled || AY - FReleased < FWindowRows; });
+    return FCancelled ? nullptr : FBits + FStride * (AY % FWindowRows);
 }
 
 void TZelRowFeed::Rows(int ADone)
@@ -286,7 +320,7 @@ void TZelRowFeed::End(bool AOk)
     FEnded = true;
     FOk = AOk && FBegun;
     if (FOk)
-        FRows = FImage.height();
+        FRows = FHeight;
     FChanged.notify_all();
 }
 
@@ -294,6 +328,12 @@ bool TZelRowFeed::Begun() const
 {
     const std::lock_guard<std::mutex> lock(FMutex);
     return FBegun;
+}
+
+void TZelRowFeed::SetWindow(int ARows)
+{
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FWindowAsked = std::max(0, ARows);
 }
 
 bool TZelRowFeed::WaitBegin(QImage& AImage, bool& AHasAlpha)
@@ -307,14 +347,41 @@ bool TZelRowFeed::WaitBegin(QImage& AImage, bool& AHasAlpha)
     return true;
 }
 
+int TZelRowFeed::Height() const
+{
+    const std::lock_guard<std::mutex> lock(FMutex);
+    return FHeight;
+}
+
+uchar* TZelRowFeed::Row(int AY) const
+{
+    const std::lock_guard<std::mutex> lock(FMutex);
+    return FWindowRows > 0 ? FBits + FStride * (AY % FWindowRows) : nullptr;
+}
+
 int TZelRowFeed::WaitRows(int AAtLeast)
 {
     std::unique_lock<std::mutex> lock(FMutex);
-    const int wanted = std::min(AAtLeast, FImage.height());
+    // A windowed decoder cannot get further than the window past the released rows.
+    const int wanted = std::min({AAtLeast, FHeight, FReleased + FWindowRows});
     FChanged.wait(lock, [&] { return FRows >= wanted || FEnded; });
     if (FEnded && !FOk)
         return -1;
     return FRows;
+}
+
+void TZelRowFeed::Release(int ARows)
+{
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FReleased = std::max(FReleased, ARows);
+    FChanged.notify_all();
+}
+
+void TZelRowFeed::Cancel()
+{
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FCancelled = true;
+    FChanged.notify_all();
 }
 
 bool TZelImageCodec::CheckSize(int64_t AWidth, int64_t AHeight, QString* AError)
@@ -344,6 +411,8 @@ bool TZelImageCodec::Decode(const QString& APath, QSize AHintSize, TZelImageDeco
     return DecodeTo(APath, AHintSize, AResult, nullptr);
 }
 
+// When AFeed was given a window and the decoder wrote into it, AResult.Image is that window (its last rows), not the
+// whole picture: the consumer has taken the rows as they came.
 bool TZelImageCodec::Decode(const QString& APath, QSize AHintSize, TZelImageDecoded& AResult, TZelRowFeed& AFeed)
 {
     const bool ok = DecodeTo(APath, AHintSize, AResult, &AFeed);
@@ -474,6 +543,18 @@ bool TZelImageCodec::Encode(const QImage& AImage, bool AHasAlpha, const QString&
 bool TZelImageCodec::Encode(const QImage& AImage, bool AHasAlpha, const QString& APath, const TZelJpegProps& AProps,
                             QString* AError, const TRowsReady& ARowsReady)
 {
+    return EncodeWindow(AImage, AImage.height(), AHasAlpha, APath, AProps, AError, ARowsReady);
+}
+
+bool TZelImageCodec::CanEncodeWindow(const QString& APath)
+{
+    const TEncodeKind kind = EncodeKindOf(Suffix(APath));
+    return kind == ekJpeg || kind == ekPng;
+}
+
+bool TZelImageCodec::EncodeWindow(const QImage& AImage, int AHeight, bool AHasAlpha, const QString& APath,
+                                  const TZelJpegProps& AProps, QString* AError, const TRowsReady& ARowsReady)
+{
     QString error;
     auto fail = [&](const QString& AText) {
         if (AError)
@@ -485,6 +566,8 @@ bool TZelImageCodec::Encode(const QImage& AImage, bool AHasAlpha, const QString&
         return fail(QStringLiteral("no image format is written for the extension \"%1\"").arg(Suffix(APath)));
     if (AImage.isNull() || AImage.width() < 1 || AImage.height() < 1)
         return fail(QStringLiteral("the image is empty"));
+    if (AHeight != AImage.height() && (AHeight < AImage.height() || (kind != ekJpeg && kind != ekPng)))
+        return fail(QStringLiteral("a window of rows is written only as JPEG or PNG"));
     if (kind == ekWebp && !QImageWriter::supportedImageFormats().contains("webp"))
         return fail(QStringLiteral("WebP is not supported (the Qt image format plugins are missing)"));
     const QString folder = QFileInfo(APath).absolutePath();
@@ -520,8 +603,8 @@ bool TZelImageCodec::Encode(const QImage& AImage, bool AHasAlpha, const QString&
     }
     bool ok = false;
     switch (kind) {
-    case ekJpeg: ok = TZelImageJpeg::Encode(AImage, AProps, out, &error, ARowsReady); break;
-    case ekPng: ok = TZelImagePng::Encode(AImage, AHasAlpha, out, &error, ARowsReady); break;
+    case ekJpeg: ok = TZelImageJpeg::Encode(AImage, AProps, out, &error, ARowsReady, AHeight); break;
+    case ekPng: ok = TZelImagePng::Encode(AImage, AHasAlpha, out, &error, ARowsReady, AHeight); break;
     case ekBmp: ok = TZelImageBmp::Encode(AImage, AHasAlpha, out, &error); break;
     case ekTga: ok = TZelImageTga::Encode(AImage, AHasAlpha, out, &error); break;
     case ekTiff: ok = writeQt("tiff", 1, -1); break; // 1: LZW

@@ -28,29 +28,59 @@ struct TZelImageDecoded {
 // its final layout, upright) once, then how many rows from the top are final, then the end. Formats that cannot give
 // final rows early (EXIF-turned JPEGs, interlaced PNGs, the formats read through Qt) hand on the whole image at the
 // end. The consumer may read the final rows, and write them, while the decoder fills the rest.
+//
+// A consumer that goes through the rows once, top to bottom, may ask for a window (SetWindow before the decode
+// starts): decoders that give rows in order then write row y into row y mod N of an image of N rows (the window)
+// and wait before reusing a row until the consumer has released it, so a large picture never needs its whole
+// pixel memory. The others hand on the whole image as before, which is a window as tall as the picture; so a
+// consumer reads row y at Row(y) either way.
 class TZelRowFeed
 {
 public:
     // Decoder side.
     void Begin(const QImage& AImage, bool AHasAlpha);
+    // Starts a windowed decode of AWidth x AHeight pixels when the consumer asked for a window shorter than AHeight:
+    // AWindow becomes the window's image (the feed's own), and rows are written through RowBuffer. False (AWindow
+    // untouched) when the whole image is to be made and handed to Begin; false with AWindow null when the window's
+    // memory could not be had.
+    bool BeginWindow(int AWidth, int AHeight, bool AHasAlpha, QImage& AWindow);
+    // Where the windowed decode writes row AY: waits until the consumer has released the row it replaces; null
+    // when the consumer gave up (the decode then stops).
+    uchar* RowBuffer(int AY);
     void Rows(int ADone);
     void End(bool AOk);
     bool Begun() const;
 
-    // Consumer side. WaitBegin: false when the decode ended without an image. WaitRows: the final rows once at least
-    // AAtLeast of them (or all the image has) are there; -1 when the decode failed first.
+    // Consumer side. SetWindow: before the decode, at most ARows rows held at a time (0 or less: the whole image).
+    // WaitBegin: false when the decode ended without an image; AImage is the window (or the whole image). Height:
+    // the picture's rows (known once begun). WaitRows: the final rows once at least AAtLeast of them (or all the
+    // image has, or as many as the window holds past the released rows) are there; -1 when the decode failed first.
+    // Release: rows above ARows are no longer needed (their window rows may be decoded into again). Cancel: the
+    // consumer stops; a waiting decoder is let go.
+    void SetWindow(int ARows);
     bool WaitBegin(QImage& AImage, bool& AHasAlpha);
+    int Height() const;
+    uchar* Row(int AY) const;
     int WaitRows(int AAtLeast);
+    void Release(int ARows);
+    void Cancel();
 
 private:
     mutable std::mutex FMutex;
     std::condition_variable FChanged;
     QImage FImage;
+    uchar* FBits = nullptr;
+    qsizetype FStride = 0;
+    int FWindowAsked = 0;
+    int FWindowRows = 0; // the rows of FImage, or 0 before the beginning
+    int FHeight = 0;
     bool FHasAlpha = false;
     bool FBegun = false;
     bool FEnded = false;
     bool FOk = false;
+    bool FCancelled = false;
     int FRows = 0;
+    int FReleased = 0;
 };
 
 // The image codecs of the engine: decoding of image files with EXIF orientation applied, the size of an image from
@@ -118,6 +148,12 @@ public:
     using TRowsReady = std::function<int(int AAtLeast)>;
     static bool Encode(const QImage& AImage, bool AHasAlpha, const QString& APath, const TZelJpegProps& AProps,
                        QString* AError, const TRowsReady& ARowsReady);
+    // The same for a picture of AHeight rows held in a window (AWindow, Format_ARGB32 or Format_RGB32): row y lies
+    // in AWindow's row y mod its height, and is read only after ARowsReady said it is final, once, in order. Only
+    // JPEG and PNG take a window shorter than the picture (CanEncodeWindow); the others fail.
+    static bool EncodeWindow(const QImage& AWindow, int AHeight, bool AHasAlpha, const QString& APath,
+                             const TZelJpegProps& AProps, QString* AError, const TRowsReady& ARowsReady);
+    static bool CanEncodeWindow(const QString& APath);
 
     // Whether Encode knows APath's extension.
     static bool CanEncode(const QString& APath);

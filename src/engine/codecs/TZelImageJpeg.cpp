@@ -165,19 +165,34 @@ void DecodeBody(TJpegDecoder& AD, QSize AHint)
         }
     }
     jpeg_start_decompress(&info);
-    AD.Image = NewPixelImage(int(info.output_width), int(info.output_height));
+    // Rows stored as they are displayed can be handed on as they come (the feed shares the pixels: bits() is taken
+    // before, so nothing detaches), and into a window of rows when the consumer asked for one.
+    TZelRowFeed* feed = AD.Orientation >= 2 && AD.Orientation <= 8 ? nullptr : AD.Feed;
+    const bool windowed =
+        feed && feed->BeginWindow(int(info.output_width), int(info.output_height), false, AD.Image);
+    if (!windowed)
+        AD.Image = NewPixelImage(int(info.output_width), int(info.output_height));
     if (AD.Image.isNull()) {
         AD.Error =
             QStringLiteral("JPEG: not enough memory for %1 x %2 pixels").arg(info.output_width).arg(info.output_height);
         ERREXIT(&info, JERR_OUT_OF_MEMORY);
     }
-    uchar* bits = AD.Image.bits();
+    // A window is shared with the feed, which gives its rows (bits() would copy it).
+    uchar* bits = windowed ? nullptr : AD.Image.bits();
     const qsizetype stride = AD.Image.bytesPerLine();
-    // Rows stored as they are displayed can be handed on as they come (the feed shares the pixels: bits() is taken
-    // before, so nothing detaches).
-    TZelRowFeed* feed = AD.Orientation >= 2 && AD.Orientation <= 8 ? nullptr : AD.Feed;
-    if (feed)
+    if (feed && !windowed)
         feed->Begin(AD.Image, false);
+    // Where row AY goes; null when the consumer of a window gave up.
+    auto rowOf = [&](JDIMENSION AY) {
+        if (!windowed)
+            return bits + AY * stride;
+        uchar* row = feed->RowBuffer(int(AY));
+        if (!row) {
+            AD.Error = QStringLiteral("JPEG: the reader of the rows stopped");
+            ERREXIT(&info, JERR_INPUT_EOF);
+        }
+        return row;
+    };
     if (cmyk) {
         AD.Row.resize(size_t(info.output_width) * 4);
         JSAMPROW row = AD.Row.data();
@@ -185,7 +200,7 @@ void DecodeBody(TJpegDecoder& AD, QSize AHint)
             const JDIMENSION y = info.output_scanline;
             if (jpeg_read_scanlines(&info, &row, 1) != 1)
                 break;
-            CmykToArgb(AD.Row.data(), reinterpret_cast<QRgb*>(bits + y * stride), int(info.output_width),
+            CmykToArgb(AD.Row.data(), reinterpret_cast<QRgb*>(rowOf(y)), int(info.output_width),
                        info.saw_Adobe_marker);
             if (feed)
                 feed->Rows(int(info.output_scanline));
@@ -196,7 +211,7 @@ void DecodeBody(TJpegDecoder& AD, QSize AHint)
             const JDIMENSION y = info.output_scanline;
             const JDIMENSION n = std::min<JDIMENSION>(JDIMENSION(AD.Rows.size()), info.output_height - y);
             for (JDIMENSION i = 0; i < n; ++i)
-                AD.Rows[i] = bits + (y + i) * stride;
+                AD.Rows[i] = rowOf(y + i);
             if (jpeg_read_scanlines(&info, AD.Rows.data(), n) == 0)
                 break;
             if (feed)
@@ -227,6 +242,7 @@ struct TJpegEncoder {
     bool WriteFailed = false;
     bool RowsMissing = false;
     QImage Source;
+    int Height = 0; // the picture's rows; Source holds row y in its row y mod its height
     const TZelImageCodec::TRowsReady* RowsReady = nullptr;
 
     ~TJpegEncoder()
@@ -278,7 +294,7 @@ void EncodeBody(TJpegEncoder& AE, const TZelJpegProps& AProps)
     AE.Dest.term_destination = DestTerm;
     info.dest = &AE.Dest;
     info.image_width = JDIMENSION(AE.Source.width());
-    info.image_height = JDIMENSION(AE.Source.height());
+    info.image_height = JDIMENSION(AE.Height);
     info.input_components = 4;
     info.in_color_space = KXrgbSpace;
     jpeg_set_defaults(&info);
@@ -288,6 +304,7 @@ void EncodeBody(TJpegEncoder& AE, const TZelJpegProps& AProps)
     jpeg_start_compress(&info, TRUE);
     const uchar* bits = AE.Source.constBits();
     const qsizetype stride = AE.Source.bytesPerLine();
+    const JDIMENSION windowRows = JDIMENSION(AE.Source.height());
     JDIMENSION ready = AE.RowsReady && *AE.RowsReady ? 0 : info.image_height;
     while (info.next_scanline < info.image_height) {
         if (info.next_scanline >= ready) {
@@ -299,7 +316,7 @@ void EncodeBody(TJpegEncoder& AE, const TZelJpegProps& AProps)
             ready = JDIMENSION(now);
         }
         // libjpeg takes non-const rows but only reads them.
-        JSAMPROW row = const_cast<uchar*>(bits + info.next_scanline * stride);
+        JSAMPROW row = const_cast<uchar*>(bits + (info.next_scanline % windowRows) * stride);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -360,7 +377,7 @@ QSize TZelImageJpeg::ReadSize(const uint8_t* AData, size_t ASize, QString* AErro
 }
 
 bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QIODevice& AOut, QString* AError,
-                           const TZelImageCodec::TRowsReady& ARowsReady)
+                           const TZelImageCodec::TRowsReady& ARowsReady, int AHeight)
 {
     if (AImage.isNull() || AImage.width() < 1 || AImage.height() < 1) {
         if (AError)
@@ -371,13 +388,20 @@ bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QI
     TJpegEncoder& e = *holder;
     InitError(e.Err);
     const bool direct = AImage.format() == QImage::Format_ARGB32 || AImage.format() == QImage::Format_RGB32;
-    // A picture to convert is converted whole, once all its rows are there.
+    const int height = AHeight > 0 ? AHeight : AImage.height();
+    // A picture to convert is converted whole, once all its rows are there; a window of rows is never converted.
+    if (!direct && height != AImage.height()) {
+        if (AError)
+            *AError = QStringLiteral("JPEG: a window of rows must hold 32-bit pixels");
+        return false;
+    }
     if (!direct && ARowsReady && ARowsReady(AImage.height()) < AImage.height()) {
         if (AError)
             *AError = QStringLiteral("JPEG: the picture's rows did not come");
         return false;
     }
     e.Source = direct ? AImage : AImage.convertToFormat(QImage::Format_RGB32);
+    e.Height = height;
     e.Out = &AOut;
     e.RowsReady = &ARowsReady;
     if (setjmp(e.Err.Jump) != 0) {

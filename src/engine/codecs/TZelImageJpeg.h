@@ -29,7 +29,8 @@ public:
     static QSize ReadSize(const uint8_t* AData, size_t ASize, QString* AError);
 
     // Writes AImage (any format; alpha is ignored) as a baseline JFIF to AOut.
-    // ARowsReady as for TZelImageCodec::Encode (may be empty: every row is final).
+    // ARowsReady and AHeight as for TZelImageCodec::EncodeWindow (ARowsReady may be empty: every row is final;
+    // AHeight 0: AImage's height).
     static bool Encode(const QImage& AImage, const TZelJpegProps& AProps, QIODevice& AOut, QString* AError,
-                       const TZelImageCodec::TRowsReady& ARowsReady = {});
+                       const TZelImageCodec::TRowsReady& ARowsReady = {}, int AHeight = 0);
 };

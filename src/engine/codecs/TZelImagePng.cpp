@@ -42,6 +42,7 @@ struct TPngState {
     char Message[256] = {};
     QString Error;
     bool HasAlpha = false;
+    int Height = 0; // the rows written; Source holds row y in its row y mod its height
     QImage Image;
     QImage Source;
     std::vector<png_bytep> Rows;
@@ -161,6 +162,24 @@ void ReadBody(TPngState& AS)
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4)
         png_error(png, "unexpected row layout");
+    constexpr png_uint_32 batch = 16;
+    if (!interlaced && AS.Feed && AS.Feed->BeginWindow(int(w), int(h), AS.HasAlpha, AS.Image)) {
+        // Rows in order into the consumer's window, in small batches.
+        AS.Rows.resize(batch);
+        for (png_uint_32 y = 0; y < h; y += batch) {
+            const png_uint_32 n = std::min(batch, h - y);
+            for (png_uint_32 i = 0; i < n; ++i) {
+                AS.Rows[i] = AS.Feed->RowBuffer(int(y + i));
+                if (!AS.Rows[i]) {
+                    AS.Error = QStringLiteral("PNG: the reader of the rows stopped");
+                    png_error(png, "rows not taken");
+                }
+            }
+            png_read_rows(png, AS.Rows.data(), nullptr, n);
+            AS.Feed->Rows(int(y + n));
+        }
+        return;
+    }
     AS.Image = NewPixelImage(int(w), int(h));
     if (AS.Image.isNull()) {
         AS.Error = QStringLiteral("PNG: not enough memory for %1 x %2 pixels").arg(w).arg(h);
@@ -176,7 +195,6 @@ void ReadBody(TPngState& AS)
     // Rows are final as they come: handed on in small batches (the feed shares the pixels; the row pointers were
     // taken before, so nothing detaches).
     AS.Feed->Begin(AS.Image, AS.HasAlpha);
-    constexpr png_uint_32 batch = 16;
     for (png_uint_32 y = 0; y < h; y += batch) {
         const png_uint_32 n = std::min(batch, h - y);
         png_read_rows(png, AS.Rows.data() + y, nullptr, n);
@@ -249,7 +267,7 @@ QSize TZelImagePng::ReadSize(const uint8_t* AData, size_t ASize, QString* AError
 }
 
 bool TZelImagePng::Encode(const QImage& AImage, bool AHasAlpha, QIODevice& AOut, QString* AError,
-                          const TZelImageCodec::TRowsReady& ARowsReady)
+                          const TZelImageCodec::TRowsReady& ARowsReady, int AHeight)
 {
     auto fail = [&](const QString& AText) {
         if (AError)
@@ -265,10 +283,13 @@ bool TZelImagePng::Encode(const QImage& AImage, bool AHasAlpha, QIODevice& AOut,
     // Straight alpha in the bitmap's layout is written as it is; anything else is converted once, whole, when all its
     // rows are there.
     const bool direct = AImage.format() == QImage::Format_ARGB32 || AImage.format() == QImage::Format_RGB32;
+    if (!direct && AHeight > 0 && AHeight != AImage.height())
+        return fail(QStringLiteral("PNG: a window of rows must hold 32-bit pixels"));
     if (!direct && ARowsReady && ARowsReady(AImage.height()) < AImage.height())
         return fail(QStringLiteral("PNG: the picture's rows did not come"));
     s.Source = direct ? AImage : AImage.convertToFormat(QImage::Format_ARGB32);
     s.WaitForRows = direct && ARowsReady;
+    s.Height = AHeight > 0 ? AHeight : AImage.height();
     if (s.Source.isNull())
         return fail(QStringLiteral("PNG: not enough memory for the converted image"));
     const bool alpha = AHasAlpha && s.Source.format() == QImage::Format_ARGB32;
@@ -283,7 +304,7 @@ bool TZelImagePng::Encode(const QImage& AImage, bool AHasAlpha, QIODevice& AOut,
                                     : ErrorOf(s));
     png_structp png = s.Png;
     png_set_write_fn(png, &s, WriteBytes, FlushBytes);
-    const int w = s.Source.width(), h = s.Source.height();
+    const int w = s.Source.width(), h = s.Height, windowRows = s.Source.height();
     png_set_IHDR(png, s.Info, png_uint_32(w), png_uint_32(h), 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // sRGB without a gamma chunk, as the pixels are: readers that manage colour take them as they are.
@@ -311,7 +332,7 @@ bool TZelImagePng::Encode(const QImage& AImage, bool AHasAlpha, QIODevice& AOut,
                 png_error(png, "rows missing");
             }
         }
-        png_write_row(png, const_cast<png_bytep>(s.Source.constScanLine(y)));
+        png_write_row(png, const_cast<png_bytep>(s.Source.constScanLine(y % windowRows)));
     }
     png_write_end(png, nullptr);
     return true;

@@ -38,7 +38,8 @@ public:
     static QSize ReadSize(const uint8_t* AData, size_t ASize, QString* AError);
 
     // Writes AImage (Format_ARGB32 or Format_RGB32 are written as they are, other formats converted) to AOut.
-    // ARowsReady as for TZelImageCodec::Encode (may be empty: every row is final).
+    // ARowsReady and AHeight as for TZelImageCodec::EncodeWindow (ARowsReady may be empty: every row is final;
+    // AHeight 0: AImage's height).
     static bool Encode(const QImage& AImage, bool AHasAlpha, QIODevice& AOut, QString* AError,
-                       const TZelImageCodec::TRowsReady& ARowsReady = {});
+                       const TZelImageCodec::TRowsReady& ARowsReady = {}, int AHeight = 0);
 };

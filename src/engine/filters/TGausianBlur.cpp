@@ -101,6 +101,43 @@ private:
     std::vector<double> FSums;
 };
 
+// 1 / the weights of the taps of position AIndex that lie inside a line of ALength, rounded to a single.
+double ScaleAt(const std::vector<int64_t>& APrefix, int ARadius, int AIndex, int ALength)
+{
+    const int lowTaps = AIndex - std::max(0, AIndex - ARadius) + 1;
+    const int highTaps = std::min(ALength - 1, AIndex + ARadius) - AIndex;
+    const int64_t weights = APrefix[size_t(lowTaps)] + APrefix[size_t(highTaps + 1)] - APrefix[1];
+    return double(float(1.0 / double(weights)));
+}
+
+// One pass over parallel lines of ALength positions, in two steps: StartLines before position 0, then StepLines for
+// every position in order. AIn(i) gives the pixels of every lane at position i; it is asked for in increasing order
+// of first use, and again while i is in the window.
+template <class TSums, class TIn>
+void StartLines(TSums& ASums, int ARadius, int ALength, TIn&& AIn)
+{
+    ASums.Reset();
+    for (int i = 1; i <= std::min(ARadius, ALength - 1); ++i)
+        ASums.Update(AIn(i), i, 3, 1);
+}
+
+// The results of position AIndex into AResult (one per lane).
+template <class TSums, class TIn>
+void StepLines(TSums& ASums, int ARadius, int ALength, int AIndex, double AScale, TIn&& AIn, uint32_t* AResult,
+               int32_t* AScratch)
+{
+    const int i = AIndex, r = ARadius;
+    if (i > 0)
+        ASums.Move(AIn(i), i);
+    else
+        ASums.Update(AIn(i), i, 0, 1);
+    if (i - r - 1 >= 0)
+        ASums.Update(AIn(i - r - 1), i - r - 1, 0, -1);
+    if (i > 0 && i + r < ALength)
+        ASums.Update(AIn(i + r), i + r, 3, 1);
+    ASums.Result(r, i, AScale, AResult, AScratch);
+}
+
 } // namespace
 
 TGausianBlur::TGausianBlur(int ARadius)
@@ -128,6 +165,40 @@ void TGausianBlur::SetRadius(int ARadius)
         FWeightPrefix[size_t(n)] = FWeightPrefix[size_t(n - 1)] + int64_t(ARadius - (n - 1)) * (ARadius - (n - 1));
 }
 
+void TGausianBlur::HorizontalRows(int ALeft, int AWidth, int AFrom, int ATo,
+                                  const std::function<uint32_t*(int)>& ARow) const
+{
+    const int w = AWidth, r = FRadius;
+    if (w <= 0 || ATo <= AFrom)
+        return;
+    // A band of RowLanes rows is copied into a block that holds it column by column (so the rows are the vector
+    // lanes), and the results go straight back into the rows.
+    const int bands = (ATo - AFrom + RowLanes - 1) / RowLanes;
+    TGR32_CoreFilter::ParallelFor(bands, int64_t(w) * (ATo - AFrom) * 8, [&](int AFirst, int ALast) {
+        std::vector<uint32_t> block(size_t(w) * RowLanes), result(RowLanes);
+        std::vector<int32_t> scratch(RowLanes * 4);
+        uint32_t* rows[RowLanes];
+        TLaneSums<size_t(RowLanes)> sums;
+        for (int band = AFirst; band <= ALast; ++band) {
+            const int y0 = AFrom + band * RowLanes, lanes = std::min(RowLanes, ATo - y0);
+            // Lanes past the last row repeat it; their results are dropped.
+            for (int k = 0; k < RowLanes; ++k) {
+                rows[k] = ARow(y0 + std::min(k, lanes - 1)) + ALeft;
+                const uint32_t* line = rows[k];
+                for (int x = 0; x < w; ++x)
+                    block[size_t(x) * RowLanes + size_t(k)] = line[x];
+            }
+            auto in = [&](int AI) { return static_cast<const uint32_t*>(block.data() + size_t(AI) * RowLanes); };
+            StartLines(sums, r, w, in);
+            for (int i = 0; i < w; ++i) {
+                StepLines(sums, r, w, i, ScaleAt(FWeightPrefix, r, i, w), in, result.data(), scratch.data());
+                for (int k = 0; k < lanes; ++k)
+                    rows[k][i] = result[size_t(k)];
+            }
+        }
+    });
+}
+
 void TGausianBlur::Execute(TBitmap32& ABitmap, int ALeft, int ATop, int AWidth, int AHeight) const
 {
     const int bw = ABitmap.Width(), bh = ABitmap.Height();
@@ -138,65 +209,12 @@ void TGausianBlur::Execute(TBitmap32& ABitmap, int ALeft, int ATop, int AWidth, 
     if (w <= 0 || h <= 0 || ABitmap.Empty())
         return;
     const int r = FRadius;
-    const std::vector<int64_t>& prefix = FWeightPrefix;
-    // The scale at position AIndex of a line of ALength: 1 / the weights of the taps inside the line, rounded to a
-    // single.
-    auto scale = [&prefix, r](int AIndex, int ALength) {
-        const int lowTaps = AIndex - std::max(0, AIndex - r) + 1, highTaps = std::min(ALength - 1, AIndex + r) - AIndex;
-        const int64_t weights = prefix[size_t(lowTaps)] + prefix[size_t(highTaps + 1)] - prefix[1];
-        return double(float(1.0 / double(weights)));
-    };
-    // One pass over parallel lines of ALength positions: AIn(i) gives the pixels of every lane at position i (asked
-    // for in increasing order of first use, and again while i is in the window), AStore(i, pixels) takes the
-    // results of position i.
-    auto blurLines = [&](int ALength, auto& ASums, int32_t* AScratch, uint32_t* AResult, auto&& AIn,
-                         auto&& AStore) {
-        ASums.Reset();
-        for (int i = 1; i <= std::min(r, ALength - 1); ++i)
-            ASums.Update(AIn(i), i, 3, 1);
-        for (int i = 0; i < ALength; ++i) {
-            if (i > 0)
-                ASums.Move(AIn(i), i);
-            else
-                ASums.Update(AIn(i), i, 0, 1);
-            if (i - r - 1 >= 0)
-                ASums.Update(AIn(i - r - 1), i - r - 1, 0, -1);
-            if (i > 0 && i + r < ALength)
-                ASums.Update(AIn(i + r), i + r, 3, 1);
-            ASums.Result(r, i, scale(i, ALength), AResult, AScratch);
-            AStore(i, static_cast<const uint32_t*>(AResult));
-        }
-    };
-
     uint32_t* bits = ABitmap.Bits();
     const qsizetype stride = ABitmap.Image().bytesPerLine() / 4;
     const int64_t work = int64_t(w) * h * 8;
 
-    // Pass 1, along the rows, in place: a band of RowLanes rows is copied into a block that holds it column by
-    // column (so the rows are the vector lanes), and the results go straight back into the rows.
-    const int bands = (h + RowLanes - 1) / RowLanes;
-    TGR32_CoreFilter::ParallelFor(bands, work, [&](int AFirst, int ALast) {
-        std::vector<uint32_t> block(size_t(w) * RowLanes), result(RowLanes);
-        std::vector<int32_t> scratch(RowLanes * 4);
-        TLaneSums<size_t(RowLanes)> sums;
-        for (int band = AFirst; band <= ALast; ++band) {
-            const int y0 = top + band * RowLanes, lanes = std::min(RowLanes, bottom - y0);
-            // Lanes past the last row repeat it; their results are dropped.
-            for (int k = 0; k < RowLanes; ++k) {
-                const uint32_t* line = bits + stride * (y0 + std::min(k, lanes - 1)) + left;
-                for (int x = 0; x < w; ++x)
-                    block[size_t(x) * RowLanes + size_t(k)] = line[x];
-            }
-            uint32_t* out = bits + stride * y0 + left;
-            blurLines(
-                w, sums, scratch.data(), result.data(),
-                [&](int AI) { return static_cast<const uint32_t*>(block.data() + size_t(AI) * RowLanes); },
-                [&](int AI, const uint32_t* APixels) {
-                    for (int k = 0; k < lanes; ++k)
-                        out[stride * k + AI] = APixels[k];
-                });
-        }
-    });
+    // Pass 1, along the rows, in place.
+    HorizontalRows(left, w, top, bottom, [bits, stride](int AY) { return bits + stride * AY; });
 
     // Pass 2, along the columns, in place: strips of ColumnLanes columns walk down. A row of the strip is copied
     // into a ring when the window first reaches it and read from there until the window has left it (2 r + 2
@@ -210,26 +228,84 @@ void TGausianBlur::Execute(TBitmap32& ABitmap, int ALeft, int ATop, int AWidth, 
         for (int strip = AFirst; strip <= ALast; ++strip) {
             const int x0 = left + strip * ColumnLanes, lanes = std::min(ColumnLanes, right - x0);
             int fetched = -1; // the last row copied into the ring
-            blurLines(
-                h, sums, scratch.data(), result.data(),
-                [&](int AI) {
-                    while (fetched < AI) {
-                        ++fetched;
-                        // Rows lie a page or more apart: asked for ahead, they are there when the window reaches
-                        // them.
-                        if (fetched + 8 < h) {
-                            const uint32_t* ahead = bits + stride * (top + fetched + 8) + x0;
-                            for (int k = 0; k < lanes; k += 16)
-                                __builtin_prefetch(ahead + k);
-                        }
-                        std::memcpy(ring.data() + size_t(fetched % ringRows) * ColumnLanes,
-                                    bits + stride * (top + fetched) + x0, size_t(lanes) * 4);
+            auto in = [&](int AI) {
+                while (fetched < AI) {
+                    ++fetched;
+                    // Rows lie a page or more apart: asked for ahead, they are there when the window reaches them.
+                    if (fetched + 8 < h) {
+                        const uint32_t* ahead = bits + stride * (top + fetched + 8) + x0;
+                        for (int k = 0; k < lanes; k += 16)
+                            __builtin_prefetch(ahead + k);
                     }
-                    return static_cast<const uint32_t*>(ring.data() + size_t(AI % ringRows) * ColumnLanes);
-                },
-                [&](int AI, const uint32_t* APixels) {
-                    std::memcpy(bits + stride * (top + AI) + x0, APixels, size_t(lanes) * 4);
-                });
+                    std::memcpy(ring.data() + size_t(fetched % ringRows) * ColumnLanes,
+                                bits + stride * (top + fetched) + x0, size_t(lanes) * 4);
+                }
+                return static_cast<const uint32_t*>(ring.data() + size_t(AI % ringRows) * ColumnLanes);
+            };
+            StartLines(sums, r, h, in);
+            for (int i = 0; i < h; ++i) {
+                StepLines(sums, r, h, i, ScaleAt(FWeightPrefix, r, i, h), in, result.data(), scratch.data());
+                std::memcpy(bits + stride * (top + i) + x0, result.data(), size_t(lanes) * 4);
+            }
         }
     });
+}
+
+struct TGausianBlurRows::TState {
+    std::vector<TLaneSums<size_t(ColumnLanes)>> Sums; // one per strip of ColumnLanes columns
+};
+
+TGausianBlurRows::TGausianBlurRows(const TGausianBlur& ABlur, int AWidth, int AHeight)
+    : FBlur(ABlur), FWidth(std::max(0, AWidth)), FHeight(std::max(0, AHeight)), FState(std::make_unique<TState>())
+{
+    FState->Sums.resize(size_t((FWidth + ColumnLanes - 1) / ColumnLanes));
+}
+
+TGausianBlurRows::~TGausianBlurRows() = default;
+
+void TGausianBlurRows::Horizontal(int AFrom, int ATo, const TRowOf& ARows) const
+{
+    FBlur.HorizontalRows(0, FWidth, std::max(0, AFrom), std::min(FHeight, ATo), ARows);
+}
+
+int TGausianBlurRows::InputFor(int ATo) const
+{
+    return std::clamp(ATo + FBlur.Radius(), 0, FHeight);
+}
+
+int TGausianBlurRows::FirstNeeded() const
+{
+    return std::max(0, FDone - FBlur.Radius() - 1);
+}
+
+void TGausianBlurRows::Vertical(int ATo, const TRowOf& AIn, const TRowOf& AOut)
+{
+    ATo = std::min(ATo, FHeight);
+    if (ATo <= FDone || FWidth == 0)
+        return;
+    const int r = FBlur.Radius(), h = FHeight, from = FDone;
+    const int strips = int(FState->Sums.size());
+    TGR32_CoreFilter::ParallelFor(strips, int64_t(FWidth) * (ATo - from) * 8, [&](int AFirst, int ALast) {
+        std::vector<uint32_t> result(ColumnLanes), pad(ColumnLanes, 0u);
+        std::vector<int32_t> scratch(ColumnLanes * 4);
+        for (int strip = AFirst; strip <= ALast; ++strip) {
+            TLaneSums<size_t(ColumnLanes)>& sums = FState->Sums[size_t(strip)];
+            const int x0 = strip * ColumnLanes, lanes = std::min(ColumnLanes, FWidth - x0);
+            // A narrower last strip is read through a buffer of full width: the lanes past the picture are dropped.
+            auto in = [&](int AI) {
+                const uint32_t* row = AIn(AI) + x0;
+                if (lanes == ColumnLanes)
+                    return row;
+                std::memcpy(pad.data(), row, size_t(lanes) * 4);
+                return static_cast<const uint32_t*>(pad.data());
+            };
+            if (from == 0)
+                StartLines(sums, r, h, in);
+            for (int i = from; i < ATo; ++i) {
+                StepLines(sums, r, h, i, ScaleAt(FBlur.FWeightPrefix, r, i, h), in, result.data(), scratch.data());
+                std::memcpy(AOut(i) + x0, result.data(), size_t(lanes) * 4);
+            }
+        }
+    });
+    FDone = ATo;
 }
