@@ -14,6 +14,7 @@
 #include "TGR32_ZelProjectView.h"
 #include "TManagerFolder.h"
 #include "TMessageCatalog.h"
+#include "TThreadLoader.h"
 #include "TZelClipboard.h"
 #include "TZelCommandTable.h"
 #include "TZelFileDrop.h"
@@ -21,15 +22,19 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -57,8 +62,7 @@ public:
             if (FHandler(AEvent))
                 return true;
             break;
-        default:
-            break;
+        default: break;
         }
         return QObject::eventFilter(AWatched, AEvent);
     }
@@ -72,6 +76,39 @@ TGR32_PictureLayer* ActivePicture(const TGR32_CoreProject& AProject)
     const TGR32_CorePage* page = AProject.ActivePage();
     TGR32_CoreLayer* layer = page ? page->ActiveLayer() : nullptr;
     return layer && !layer->Deleted() ? dynamic_cast<TGR32_PictureLayer*>(layer) : nullptr;
+}
+
+// Decodes the pictures of the photos just added on the loading pool while the window keeps answering (the view holds
+// the page as it was meanwhile); the next paint then takes the finished pictures. Decoded one after another by the
+// paint itself, a hundred large photos held the window for seconds. Layers no longer on APage are left alone.
+void PreloadPictures(TGR32_ZelProjectView& AView, const TGR32_CorePage& APage,
+                     const std::vector<TGR32_PictureLayer*>& ALayers)
+{
+    std::vector<TGR32_PictureLayer*> layers;
+    for (TGR32_PictureLayer* layer : ALayers)
+        if (APage.Layers().IndexOf(layer) >= 0 && !layer->Deleted())
+            layers.push_back(layer);
+    // One photo is decoded by the paint as quickly as by a worker.
+    if (layers.size() < 2 || AView.IsBusy())
+        return;
+    // The pictures are decoded for the page's size on screen: a resize still waiting (the layer strip showing up for
+    // the new active layer) is applied first, or it would have them all decoded again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    AView.ApplyPendingRebuild();
+    const QSize size = APage.GetSize();
+    AView.RunOnProject([&layers, size](TGR32_CoreProject&) {
+        TThreadLoader& pool = TThreadLoader::Instance();
+        const bool active = pool.Active();
+        pool.SetActive(true);
+        for (TGR32_PictureLayer* layer : layers)
+            layer->PrepareForThreadPaint(QPoint(size.width(), size.height()));
+        pool.SetActive(active);
+        // The works stay with the pool once done: the paint's own rebuild of each layer then only collects it.
+        for (TGR32_PictureLayer* layer : layers)
+            while (layer->RebuildByThread.load() && !layer->RebuildByThreadFinished.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
+    });
 }
 
 // Files of AFiles that the page could not show once it was drawn (they passed the header check but their pixels do
@@ -117,10 +154,10 @@ void TWPlimsorMain::BuildClipMenus()
     insert(FEditMenu, FCommands->Action(QStringLiteral("MainMenuEditDelete")), clip);
     insert(FAddMenu, FCommands->Action(QStringLiteral("WMenuAddCollageGrid")),
            {QStringLiteral("WMenuAddPhoto"), QStringLiteral("WMenuAddText"), QStringLiteral("-")});
-    FCommands->AddToMenu(FEmptyPopup, {QStringLiteral("-"), QStringLiteral("MainMenuEditCut"),
-                                       QStringLiteral("MainMenuEditCopy"), QStringLiteral("MainMenuEditPaste"),
-                                       QStringLiteral("-"),
-                                       QStringLiteral("WProjectPopupAddPhoto"), QStringLiteral("WProjectPopupAddText")});
+    FCommands->AddToMenu(FEmptyPopup,
+                         {QStringLiteral("-"), QStringLiteral("MainMenuEditCut"), QStringLiteral("MainMenuEditCopy"),
+                          QStringLiteral("MainMenuEditPaste"), QStringLiteral("-"),
+                          QStringLiteral("WProjectPopupAddPhoto"), QStringLiteral("WProjectPopupAddText")});
 
     // Another program's copy may enable "Вставить" (and its key) at any time.
     if (QClipboard* clipboard = QGuiApplication::clipboard())
@@ -205,10 +242,11 @@ void TWPlimsorMain::AddPhotos(const QStringList& AFiles, const QPoint* AAt)
         return;
     const TZelFileDrop::TPlan plan = TZelFileDrop::Plan(AFiles, nullptr);
     if (plan.Action == TZelFileDrop::daAdd) {
-        TZelFileDrop::Apply(Project(), *page, plan, AAt);
+        const std::vector<TGR32_PictureLayer*> added = TZelFileDrop::Apply(Project(), *page, plan, AAt);
         FProjectView->ApplyMarker();
         FCommands->Refresh();
         FProjectView->setFocus();
+        PreloadPictures(*FProjectView, *page, added);
     }
     const QString report = TZelFileDrop::Report(plan);
     if (!report.isEmpty())
@@ -264,9 +302,9 @@ void TWPlimsorMain::DoReplacePhoto()
         return;
     const QString start = TZelFileDrop::IsEmptySlot(*layer) ? QString() : layer->Picture().Name();
     const QStringList files =
-        FUi.ChooseImages ? FUi.ChooseImages(this, start, false)
-                         : QStringList{QFileDialog::getOpenFileName(this, QString(), start,
-                                                                    TZelFileDrop::OpenImageFilter())};
+        FUi.ChooseImages
+            ? FUi.ChooseImages(this, start, false)
+            : QStringList{QFileDialog::getOpenFileName(this, QString(), start, TZelFileDrop::OpenImageFilter())};
     if (files.isEmpty() || files.first().isEmpty())
         return;
     // The dialog may still have been closed on another layer's deletion or a load: ask again.
@@ -352,9 +390,7 @@ bool TWPlimsorMain::ViewDropEvent(QEvent* AEvent)
         highlight(TZelFileDrop::DropTarget(*page, event->position()));
         return true;
     }
-    case QEvent::DragLeave:
-        unhighlight();
-        return true;
+    case QEvent::DragLeave: unhighlight(); return true;
     case QEvent::Drop: {
         auto* event = static_cast<QDropEvent*>(AEvent);
         unhighlight();
@@ -368,8 +404,7 @@ bool TWPlimsorMain::ViewDropEvent(QEvent* AEvent)
         if (files.isEmpty()) {
             // A picture dragged from another program: kept as a file first.
             QString error;
-            const QString file =
-                TZelFileDrop::SaveImage(qvariant_cast<QImage>(event->mimeData()->imageData()), &error);
+            const QString file = TZelFileDrop::SaveImage(qvariant_cast<QImage>(event->mimeData()->imageData()), &error);
             if (file.isEmpty()) {
                 TZelMessageBox::Show(this, Msg("LANG_CLIPBOARD_IMAGE_BAD") + QStringLiteral("\n") + error,
                                      TZelMessageBox::mbIconWarning, Msg("LANG_WARNING"));
@@ -386,15 +421,19 @@ bool TWPlimsorMain::ViewDropEvent(QEvent* AEvent)
             QTimer::singleShot(0, this, [this, project] { DoOpenProject(project); });
             return true;
         }
+        std::vector<TGR32_PictureLayer*> added;
         if (plan.Action != TZelFileDrop::daNone) {
             const QPoint point = TZelFileDrop::PagePoint(*page, at);
-            TZelFileDrop::Apply(Project(), *page, plan, &point);
+            added = TZelFileDrop::Apply(Project(), *page, plan, &point);
             FProjectView->ApplyMarker();
             FCommands->Refresh();
             FProjectView->setFocus();
         }
-        // After the drop: a modal box inside the drop would hold the source program's drag.
-        QTimer::singleShot(0, this, [this, plan] {
+        // After the drop: a modal box (or the wait for the pictures) inside the drop would hold the source program's
+        // drag.
+        QTimer::singleShot(0, this, [this, plan, added] {
+            if (const TGR32_CorePage* active = Project().ActivePage())
+                PreloadPictures(*FProjectView, *active, added);
             const QString report = TZelFileDrop::Report(plan);
             if (!report.isEmpty())
                 TZelMessageBox::Show(this, report, TZelMessageBox::mbIconWarning, Msg("LANG_WARNING"));
@@ -420,7 +459,6 @@ bool TWPlimsorMain::ViewDropEvent(QEvent* AEvent)
         QTimer::singleShot(0, this, [this] { DoReplacePhoto(); });
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -262,7 +262,9 @@ std::vector<TGR32_PictureLayer*> TZelFileDrop::Apply(TGR32_CoreProject& AProject
     if (APlan.Files.isEmpty() || (APlan.Action != daReplace && APlan.Action != daAdd))
         return layers;
     AProject.BeginUpdate();
-    const auto update = qScopeGuard([&AProject] { AProject.EndUpdate(false); });
+    // The page is drawn by the view's next paint, not here: the new photos' pictures may first be decoded on the
+    // loading pool (a render here would decode them one after another on this thread).
+    const auto update = qScopeGuard([&AProject] { AProject.EndUpdate(true); });
     // Closed as not done when a step throws: the history takes back what the step had done so far.
     TGR32_HistoryChange change(AProject.History());
     if (APlan.Action == daReplace && APlan.Target) {

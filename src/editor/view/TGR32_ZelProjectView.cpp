@@ -328,6 +328,14 @@ void TGR32_ZelProjectView::FlushRebuild()
     FProject->EndUpdate(false);
 }
 
+void TGR32_ZelProjectView::ApplyPendingRebuild()
+{
+    if (!FRebuildTimer.isActive() && !FProject->RebuildTimerActive())
+        return;
+    FRebuildTimer.stop();
+    FProject->RebuildTimerFired();
+}
+
 void TGR32_ZelProjectView::StartRebuildTimer()
 {
     FRebuildTimer.start();

@@ -88,6 +88,8 @@ public:
     // Does a rebuild that waits for the end of a resize or zoom now, so that the next paint shows the page (after
     // the window rearranged its panels round the view).
     void RebuildNow() { FlushRebuild(); }
+    // Applies a resize or zoom still waiting to the layers without rendering: they are drawn by the next paint.
+    void ApplyPendingRebuild();
     // Replaces the project by an empty one with the same settings (the previous project, its history and its
     // temporary folder go).
     void NewProject();
