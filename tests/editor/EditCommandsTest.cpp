@@ -18,6 +18,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
@@ -268,6 +269,49 @@ TEST_F(EditCommands, ShortcutsRunTheCommands)
     EXPECT_TRUE(bottom->Deleted());
     QTest::keyClick(Window.get(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Project().SelectedGroup().size(), Layers.size() - 1);
+}
+
+// The program's key table: each key belongs to its command, and no two window-wide actions share a key (Qt runs
+// neither of them then).
+TEST_F(EditCommands, KeyTable)
+{
+    const std::vector<std::pair<QKeySequence, const char*>> keys{
+        {QKeySequence(Qt::CTRL | Qt::Key_N), "MainMenuFileNewCollage"},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), "MainMenuFileOpen"},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), "MainMenuFileSave"},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "MainMenuFileSaveAsImage"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), "MainMenuEditUndo"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), "MainMenuEditRedo"},
+        {QKeySequence(Qt::CTRL | Qt::Key_A), "MainMenuEditSelectAll"},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), "WMenuAddPhoto"},
+        {QKeySequence(Qt::CTRL | Qt::Key_K), "WMenuAddCollageGrid"},
+        {QKeySequence(Qt::CTRL | Qt::Key_T), "WMenuAddText"},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), "WActiveLayerUp"},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), "WActiveLayerDown"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), "WActiveLayerBringToFront"},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), "WActiveLayerSendToBack"},
+        {QKeySequence(Qt::CTRL | Qt::Key_X), "MainMenuEditCut"},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), "MainMenuEditCopy"},
+        {QKeySequence(Qt::CTRL | Qt::Key_V), "MainMenuEditPaste"},
+        {QKeySequence(Qt::Key_Delete), "MainMenuEditDelete"},
+    };
+    for (const auto& [key, id] : keys) {
+        QAction* action = Action(QString::fromLatin1(id));
+        ASSERT_NE(action, nullptr) << id;
+        EXPECT_TRUE(action->shortcuts().contains(key)) << id << " " << key.toString().toStdString();
+    }
+    QHash<QKeySequence, QString> owners;
+    for (QAction* action : Window->findChildren<QAction*>()) {
+        if (action->shortcutContext() != Qt::WindowShortcut && action->shortcutContext() != Qt::ApplicationShortcut)
+            continue;
+        for (const QKeySequence& key : action->shortcuts()) {
+            const QString owner = owners.value(key);
+            EXPECT_TRUE(owner.isEmpty() || owner == action->objectName())
+                << key.toString().toStdString() << ": " << owner.toStdString() << " and "
+                << action->objectName().toStdString();
+            owners.insert(key, action->objectName());
+        }
+    }
 }
 
 // A right click in the editing area opens the menu of the selection there.

@@ -7,7 +7,6 @@ TZelCommand Command_MainMenuFileSaveAs(TWPlimsorMain& AMain)
     TZelCommand command;
     command.Id = QStringLiteral("MainMenuFileSaveAs");
     command.Caption = QStringLiteral("Сохранить проект как...");
-    command.Shortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     command.Enabled = ZelCommandWithPage(AMain);
     command.Run = [&AMain] { AMain.DoSaveProject(sdtAsProject); };
     return command;

@@ -7,6 +7,7 @@ TZelCommand Command_MainMenuFileSaveAsImage(TWPlimsorMain& AMain)
     TZelCommand command;
     command.Id = QStringLiteral("MainMenuFileSaveAsImage");
     command.Caption = QStringLiteral("Сохранить как изображение...");
+    command.Shortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     command.Enabled = ZelCommandWithPage(AMain);
     command.Run = [&AMain] { AMain.DoSaveProject(sdtAsImage); };
     return command;
