@@ -21,6 +21,7 @@
 #include "TZelFileDrop.h"
 #include "TZelMenuTables.h"
 #include "TZelImageCodec.h"
+#include "TThreadLoader.h"
 #include "TZelMessageBox.h"
 #include "TZelSon.h"
 #include "TZelSonTag.h"
@@ -390,6 +391,39 @@ TEST_F(ClipboardDrop, AddingPhotosIsOneStepAndRefusesWithAMessage)
     EXPECT_FALSE(Messages[0].contains(QStringLiteral("x.JP")));
     Window->DoUndo();
     EXPECT_EQ(Tags(), before);
+}
+
+// Photos added together are decoded on the loading pool before the page is drawn: the page then looks exactly as
+// when every layer is rebuilt by the paint itself, and no layer is left to decode on the window's thread.
+TEST_F(ClipboardDrop, PhotosAddedTogetherAreDecodedAheadAsThePaintWould)
+{
+    const auto pattern = [this](const QString& AName, QSize ASize) {
+        QImage image(ASize, QImage::Format_RGB32);
+        for (int y = 0; y < ASize.height(); ++y)
+            for (int x = 0; x < ASize.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x ^ y) * 3) % 256));
+        const QString path = QDir(Files.path()).filePath(AName);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    };
+    const QStringList files{pattern(QStringLiteral("a.jpg"), QSize(900, 600)),
+                            pattern(QStringLiteral("b.png"), QSize(300, 500)),
+                            pattern(QStringLiteral("c.jpg"), QSize(640, 640))};
+    const size_t count = Shown().size();
+    const int64_t pooled = TThreadLoader::Instance().WorksDone();
+    Window->AddPhotos(files);
+    ASSERT_EQ(Shown().size(), count + 3);
+    EXPECT_EQ(TThreadLoader::Instance().WorksDone() - pooled, 3) << "decoded by the loading pool";
+    for (size_t i = count; i < Shown().size(); ++i)
+        EXPECT_EQ(Shown()[i]->RebuildCount(), 0) << i;
+    QWidget* area = Window->ProjectView().viewport();
+    const QImage ahead = area->grab().toImage();
+    Project().BeginUpdate();
+    Page().RebuildLayers(true);
+    Project().EndUpdate(false);
+    const QImage byPaint = area->grab().toImage();
+    ASSERT_FALSE(ahead.isNull());
+    EXPECT_TRUE(ahead == byPaint);
 }
 
 // A new text is one step and the active layer; the add-text and replace commands follow their conditions.

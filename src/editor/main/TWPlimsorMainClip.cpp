@@ -428,12 +428,12 @@ bool TWPlimsorMain::ViewDropEvent(QEvent* AEvent)
             FProjectView->ApplyMarker();
             FCommands->Refresh();
             FProjectView->setFocus();
+            // Before the view's next paint, which would otherwise decode them all on this thread. The source program
+            // waits for the end of the drop meanwhile; the window keeps answering.
+            PreloadPictures(*FProjectView, *page, added);
         }
-        // After the drop: a modal box (or the wait for the pictures) inside the drop would hold the source program's
-        // drag.
-        QTimer::singleShot(0, this, [this, plan, added] {
-            if (const TGR32_CorePage* active = Project().ActivePage())
-                PreloadPictures(*FProjectView, *active, added);
+        // After the drop: a modal box inside the drop would hold the source program's drag.
+        QTimer::singleShot(0, this, [this, plan] {
             const QString report = TZelFileDrop::Report(plan);
             if (!report.isEmpty())
                 TZelMessageBox::Show(this, report, TZelMessageBox::mbIconWarning, Msg("LANG_WARNING"));
