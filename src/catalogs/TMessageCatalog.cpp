@@ -240,6 +240,11 @@ const TRawEntry RawEntries[] = {
     {"VERSION935", "LANG_IMAGES_UNREADABLE", "Эти файлы не удалось прочитать как изображения, они не добавлены: $Files$"},
     {"VERSION935", "LANG_IMAGES_TOO_MANY", "За один раз добавляется не больше $Count$ фотографий; не добавлено: $Rest$."},
     {"VERSION935", "LANG_CLIPBOARD_IMAGE_BAD", "Не удалось сохранить изображение для вставки."},
+    {"VERSION935", "CAPTION_PAGE", "Страница"},
+    {"VERSION935", "LANG_PAGE_LIST_HIDE", "Скрыть список страниц"},
+    {"VERSION935", "LANG_PAGE_LIST_SHOW", "Показать список страниц"},
+    {"VERSION935", "LANG_LAYER_LOCK", "Заблокировать слой"},
+    {"VERSION935", "LANG_LAYER_UNLOCK", "Разблокировать слой"},
     // Filters
     {"Filters", "TGR32_AutoContrastFilter", "Автоконтраст"},
     {"Filters", "TGR32_NegativeFilter", "Негатив"},

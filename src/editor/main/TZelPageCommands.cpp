@@ -1,5 +1,6 @@
 #include "TZelPageCommands.h"
 
+#include "TMessageCatalog.h"
 #include "TGR32_Bitmap.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
@@ -65,7 +66,7 @@ QSize TZelPageCommands::ThumbnailBox(int AWidth, int AHeight)
 
 QString TZelPageCommands::Caption(int AIndex)
 {
-    return QStringLiteral("Страница %1").arg(AIndex + 1);
+    return TMessageCatalog::Text(QStringLiteral("CAPTION_PAGE")) + QLatin1Char(' ') + QString::number(AIndex + 1);
 }
 
 int TZelPageCommands::DropIndex(const std::vector<int>& AMiddles, int AY)

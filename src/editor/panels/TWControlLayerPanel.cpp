@@ -1,5 +1,6 @@
 #include "TWControlLayerPanel.h"
 
+#include "TMessageCatalog.h"
 #include "TZelCommandTable.h"
 
 #include <QAction>
@@ -327,7 +328,8 @@ void TWControlLayerPanel::FollowCommand(TButton& AButton)
         // Two faces: the closed padlock while locked, and the hint says what a click does.
         const bool locked = widget->isChecked();
         widget->setIcon(ZelStripIcon(locked ? QStringLiteral("WActiveLayerLock") : QStringLiteral("WActiveLayerUnlock")));
-        widget->setToolTip(locked ? QStringLiteral("Разблокировать слой") : QStringLiteral("Заблокировать слой"));
+        widget->setToolTip(TMessageCatalog::Text(locked ? QStringLiteral("LANG_LAYER_UNLOCK")
+                                                        : QStringLiteral("LANG_LAYER_LOCK")));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "TWPagePreviewList.h"
 
+#include "TMessageCatalog.h"
 #include "TGR32_Bitmap.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
@@ -138,7 +139,8 @@ void TWPagePreviewList::DoShowHidePreviewPanel(bool AVisible)
     FBody->setVisible(AVisible);
     setFixedWidth(AVisible ? ShownWidth : FoldedWidth);
     FToggle->setText(ToggleText(AVisible));
-    FToggle->setToolTip(AVisible ? QStringLiteral("Скрыть список страниц") : QStringLiteral("Показать список страниц"));
+    FToggle->setToolTip(TMessageCatalog::Text(AVisible ? QStringLiteral("LANG_PAGE_LIST_HIDE")
+                                                       : QStringLiteral("LANG_PAGE_LIST_SHOW")));
     setUpdatesEnabled(true);
     raise();
 }
