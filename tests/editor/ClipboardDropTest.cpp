@@ -3,7 +3,7 @@
 // the project's tags exactly.
 #include "TWPlimsorMain.h"
 
-#include "PrefsFixture.h"
+#include "EditWindowFixture.h"
 #include "TGR32_Bitmap.h"
 #include "TGR32_CoreLayer.h"
 #include "TGR32_CorePage.h"
@@ -51,19 +51,18 @@ QString Fixture(const char* AName)
     return QStringLiteral(PLIMSOR_TEST_FIXTURES "/projects/") + QString::fromLatin1(AName);
 }
 
-class ClipboardDrop : public PrefsFixture
+class ClipboardDrop : public EditWindowFixture
 {
 protected:
     void SetUp() override
     {
-        PrefsFixture::SetUp();
-        QStandardPaths::setTestModeEnabled(true);
-        TMainThemes::WriteSetting(QStringLiteral("Language"), QStringLiteral("Language/Rus"));
+        EditWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         TZelMessageBox::Answerer() = [this](const TZelMessageBox::TRequest& ARequest) {
             Messages << ARequest.Text;
             return TZelMessageBox::idOk;
         };
-        Window = std::make_unique<TWPlimsorMain>();
         TWPlimsorMain::TUi ui;
         ui.ChooseImages = [this](QWidget*, const QString& AStart, bool AMany) {
             DialogStart = AStart;
@@ -71,23 +70,10 @@ protected:
             return Chosen;
         };
         Window->SetUi(ui);
-        Window->resize(1000, 700);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-        ASSERT_TRUE(Window->DoOpenProject(Fixture("collage.zpj")));
         QTest::qWait(50);
         ASSERT_TRUE(Files.isValid());
     }
 
-    void TearDown() override
-    {
-        Window.reset();
-        TZelMessageBox::Answerer() = nullptr;
-        QStandardPaths::setTestModeEnabled(false);
-        PrefsFixture::TearDown();
-    }
-
-    TGR32_CoreProject& Project() const { return Window->Project(); }
     TGR32_CorePage& Page() const { return *Project().ActivePage(); }
     bool Run(const char* AId) const { return Window->Commands().Run(QString::fromLatin1(AId)); }
     int Steps() const { return Project().History().Index(); }
@@ -199,7 +185,6 @@ protected:
         QTest::qWait(20); // the report comes after the drop
     }
 
-    std::unique_ptr<TWPlimsorMain> Window;
     QTemporaryDir Files;
     QStringList Chosen;
     QString DialogStart;

@@ -2,7 +2,7 @@
 // each does and that one undo takes it back, and that their keys reach them.
 #include "TWPlimsorMain.h"
 
-#include "PrefsFixture.h"
+#include "EditWindowFixture.h"
 #include "TGR32_CoreLayer.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
@@ -32,27 +32,16 @@
 
 namespace {
 
-QString Fixture(const char* AName)
-{
-    return QStringLiteral(PLIMSOR_TEST_FIXTURES "/projects/") + QString::fromLatin1(AName);
-}
-
 enum TSelection { selNone, selBottom, selTop, selLocked, selGroup };
 
-class EditCommands : public PrefsFixture
+class EditCommands : public EditWindowFixture
 {
 protected:
     void SetUp() override
     {
-        PrefsFixture::SetUp();
-        QStandardPaths::setTestModeEnabled(true);
-        TMainThemes::WriteSetting(QStringLiteral("Language"), QStringLiteral("Language/Rus"));
-        TZelMessageBox::Answerer() = [](const TZelMessageBox::TRequest&) { return TZelMessageBox::idOk; };
-        Window = std::make_unique<TWPlimsorMain>();
-        Window->resize(1000, 700);
-        Window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
-        ASSERT_TRUE(Window->DoOpenProject(Fixture("collage.zpj")));
+        EditWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         const TGR32_LayerCollection& layers = Page().Layers();
         for (int i = 0; i < layers.Count(); ++i)
             if (!layers.Items(i)->Deleted())
@@ -60,15 +49,6 @@ protected:
         ASSERT_GE(Layers.size(), 3u);
     }
 
-    void TearDown() override
-    {
-        Window.reset();
-        TZelMessageBox::Answerer() = nullptr;
-        QStandardPaths::setTestModeEnabled(false);
-        PrefsFixture::TearDown();
-    }
-
-    TGR32_CoreProject& Project() const { return Window->Project(); }
     TGR32_CorePage& Page() const { return *Project().ActivePage(); }
     QAction* Action(const QString& AId) const { return Window->Commands().Action(AId); }
 
@@ -121,7 +101,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TWPlimsorMain> Window;
     std::vector<TGR32_CoreLayer*> Layers; // the page's layers as opened, bottom first
 };
 

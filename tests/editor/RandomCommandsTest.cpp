@@ -1,6 +1,6 @@
 // A random run of editing commands through the command table on a real project, with random selection changes in
 // between: undoing everything gives back the project's tags as opened, and redoing everything the tags at the end.
-// The seed is printed with any failure; PLIMSOR_RANDOM_SEED repeats a run.
+// A failure prints the seed it used; setting PLIMSOR_RANDOM_SEED to that number repeats the same run.
 #include "TWPlimsorMain.h"
 
 #include "EditWindowFixture.h"
