@@ -262,6 +262,70 @@ TEST_F(Text, AssignIsOneStepAndFollowsTheSourceShadow)
     EXPECT_NE(styled.FontHeight(), source.FontHeight());
 }
 
+// A style applied to a text is undone whole: its gradient goes back with the rest, and a text made afresh records
+// nothing.
+TEST_F(Text, AssignedGradientIsUndone)
+{
+    TGR32_History history;
+    history.SetEnable(true);
+    TGR32_Text text(&history);
+    EXPECT_EQ(history.Count(), 0);
+    const std::vector<TColor32> colors = text.FillGradient()->Colors();
+    TGR32_Text source;
+    source.FillGradient()->SetColors({0xFF102030, 0xFF405060, 0xFF708090});
+    source.SetFontStyle(tfsBold);
+    text.AssignStyle(&source);
+    ASSERT_EQ(history.Count(), 1);
+    EXPECT_EQ(text.FillGradient()->Colors(), source.FillGradient()->Colors());
+    history.Undo();
+    EXPECT_EQ(text.FillGradient()->Colors(), colors);
+    EXPECT_EQ(text.FontStyle(), 0);
+    history.Redo();
+    EXPECT_EQ(text.FillGradient()->Colors(), source.FillGradient()->Colors());
+}
+
+// The shadow compared is the other text's: a text whose shadow lives on its layer finds the catalogue style that
+// carries that shadow, whatever shadow the text itself holds; equality still compares both texts' own shadows.
+TEST_F(Text, SameStyleComparesTheOtherTextsShadow)
+{
+    TGR32_Text style;
+    style.SetFillMode(tfmSolid);
+    style.CreateShadow()->SetAngle(30);
+    TGR32_SoftShadow layerShadow;
+    layerShadow.SetAngle(30);
+    TGR32_SoftShadow otherShadow;
+    otherShadow.SetAngle(-60);
+
+    TGR32_Text text;
+    text.AssignStyle(&style);
+    text.FreeShadow();
+    struct Case {
+        const char* Name;
+        const TGR32_SoftShadow* Shadow;
+        bool Same;
+    } cases[] = {{"the style's shadow", &layerShadow, true},
+                 {"another shadow", &otherShadow, false},
+                 {"no shadow", nullptr, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(text.isSameStyle(&style, c.Shadow), c.Same) << c.Name;
+    // The text's own shadow plays no part.
+    text.CreateShadow()->SetAngle(-60);
+    EXPECT_TRUE(text.isSameStyle(&style, &layerShadow));
+
+    style.FreeShadow();
+    EXPECT_TRUE(text.isSameStyle(&style, nullptr));
+    EXPECT_FALSE(text.isSameStyle(&style, &layerShadow));
+    // isEqualTo: this text's shadow against the other's.
+    TGR32_Text copy;
+    copy.Assign(&text);
+    EXPECT_TRUE(copy.isEqualTo(&text));
+    copy.Shadow()->SetAngle(10);
+    EXPECT_FALSE(copy.isEqualTo(&text));
+    copy.FreeShadow();
+    EXPECT_FALSE(copy.isEqualTo(&text));
+    EXPECT_FALSE(text.isEqualTo(&copy));
+}
+
 TEST_F(Text, AdaptiveRect)
 {
     TGR32_Text text;

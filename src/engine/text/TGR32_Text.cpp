@@ -9,6 +9,7 @@
 #include "TGR32_HistoryChange.h"
 #include "TGR32_HistoryEvent.h"
 #include "TGR32_HistoryNote.h"
+#include "TGR32_HistoryPause.h"
 #include "TGR32_SoftShadow.h"
 #include "TGR32_SuspendRebuild.h"
 #include "TGR32_TextFonts.h"
@@ -79,18 +80,27 @@ QTransform GlyphTransform(TFloatPoint AScale, TFloatPoint ASkew)
 
 TGR32_Text::TGR32_Text(TGR32_History* AHistory)
     : FHistory(AHistory), FFontName(TGR32_TextFonts::DefaultFontName()),
-      FFontHeight(TGR32_TextFonts::DefaultFontHeight), FFillGradient(std::make_unique<TGR32_Gradient>()),
+      FFontHeight(TGR32_TextFonts::DefaultFontHeight), FFillGradient(std::make_unique<TGR32_Gradient>(AHistory)),
       FFillTexture(std::make_unique<TGR32_Bitmap>())
 {
-    FFillGradient->SetColors({0xFFFF97CB, 0xFF400080});
+    // The gradient shares the text's history, so that a style applied or a gradient edited is undone with the rest;
+    // its starting colours are no change of anyone's.
+    {
+        TGR32_HistoryPause pause(AHistory);
+        FFillGradient->SetColors({0xFFFF97CB, 0xFF400080});
+    }
     FFillGradient->SetOnRebuild([this](TGR32_Gradient*) { DoOnRebuild(); });
     FFillTexture->SetOnRebuild([this](TGR32_Bitmap*) { DoOnRebuild(); });
 }
 
 TGR32_Text::~TGR32_Text()
 {
-    if (FHistory)
+    if (FHistory) {
         FHistory->Clear(this);
+        FHistory->Clear(FFillGradient.get());
+        if (FShadow)
+            FHistory->Clear(FShadow.get());
+    }
     FFillGradient->SetOnRebuild({});
     FFillTexture->SetOnRebuild({});
 }
@@ -364,6 +374,9 @@ TGR32_SoftShadow* TGR32_Text::CreateShadow()
 
 void TGR32_Text::FreeShadow()
 {
+    // Steps that changed the shadow must not outlive it.
+    if (FShadow && FHistory)
+        FHistory->Clear(FShadow.get());
     FShadow.reset();
 }
 
@@ -427,12 +440,12 @@ bool TGR32_Text::isSameStyle(const TGR32_Text* AText, const TGR32_SoftShadow* AS
            FFillSolid == AText->FFillSolid && FFillGradient->IsEqualTo(AText->FFillGradient.get()) &&
            FFillTexture->Name() == AText->FFillTexture->Name() && FFillTextureScale == AText->FFillTextureScale &&
            FContureEnable == AText->FContureEnable && FContureLength == AText->FContureLength &&
-           FContureColor == AText->FContureColor && TGR32_SoftShadow::isEqualTo(FShadow.get(), AShadow);
+           FContureColor == AText->FContureColor && TGR32_SoftShadow::isEqualTo(AText->FShadow.get(), AShadow);
 }
 
 bool TGR32_Text::isEqualTo(const TGR32_Text* AText) const
 {
-    return AText && isSameStyle(AText, AText->FShadow.get()) && FFontHeight == AText->FFontHeight &&
+    return AText && isSameStyle(AText, FShadow.get()) && FFontHeight == AText->FFontHeight &&
            FFontScale == AText->FFontScale && FFontSecondScale == AText->FFontSecondScale && FText == AText->FText &&
            FStringList == AText->FStringList;
 }

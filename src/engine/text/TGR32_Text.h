@@ -126,7 +126,9 @@ public:
     // The same without the font height, the glyph scale, the text and the curve value.
     virtual void AssignStyle(const TGR32_Text* ASource);
     bool isEqualTo(const TGR32_Text* AText) const;
-    // The style of AText (without height, scale, second scale and text) with AShadow in place of AText's shadow.
+    // Whether AText has this text's style (without height, scale, second scale and text) and a shadow equal to
+    // AShadow. The shadow is the one a layer shows, so a style of the catalogue (AText, with its own shadow) is found
+    // for a text whose shadow lives on its layer: text.isSameStyle(style, layer shadow).
     bool isSameStyle(const TGR32_Text* AText, const TGR32_SoftShadow* AShadow) const;
 
     // The block size: with AScaled the glyph scale applies, otherwise glyphs are measured at scale (1, 1); the skew
