@@ -224,8 +224,14 @@ TEST_F(LayerStrip, LayerContextMenuByClass)
     photo.insert(photo.indexOf(QStringLiteral("MainMenuEditDelete")) + 1, QStringLiteral("WProjectPopupReplacePhoto"));
     photo.insert(photo.indexOf(QStringLiteral("WProjectPopupKeepProportions")) + 1,
                  QStringLiteral("MainMenuLayerSetAsBackground"));
+    // Texts and shapes: their colour and fill; texts: their style.
+    const QString keep = QStringLiteral("WProjectPopupKeepProportions");
+    QStringList text = noFlip, shape = all;
+    text.insert(text.indexOf(keep), QStringLiteral("WProjectPopupColorFill"));
+    text.insert(text.indexOf(keep), QStringLiteral("WProjectPopupTextStyle"));
+    shape.insert(shape.indexOf(keep), QStringLiteral("WProjectPopupColorFill"));
     const std::vector<std::pair<TGR32_CoreLayer*, QStringList>> cases{
-        {Pictures[0], photo}, {Clipart, all}, {Text, noFlip}, {Shape, all}};
+        {Pictures[0], photo}, {Clipart, all}, {Text, text}, {Shape, shape}};
     for (const auto& [layer, expected] : cases) {
         SCOPED_TRACE(layer->ClassName().toStdString());
         Select(selNone);

@@ -1,7 +1,7 @@
 // The saved text styles: the files read for the style popup, a style applied to a text layer as one undo step,
 // the layer's look saved into the user's file, styles deleted from it; and the popup itself driven through its grid
 // and context menu on the sample project's text layer.
-#include "EditWindowFixture.h"
+#include "TextLayerFixture.h"
 #include "TGR32_CorePage.h"
 #include "TGR32_History.h"
 #include "TGR32_HistoryChange.h"
@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTableWidget>
+
+#include <unistd.h>
 
 namespace {
 
@@ -51,19 +53,14 @@ int StylesIn(const QString& AFile)
 
 } // namespace
 
-class TextStyle : public EditWindowFixture
+class TextStyle : public TextLayerFixture
 {
 protected:
     void SetUp() override
     {
-        EditWindowFixture::SetUp();
+        TextLayerFixture::SetUp();
         if (HasFatalFailure())
             return;
-        const TGR32_LayerCollection& layers = Project().ActivePage()->Layers();
-        for (int i = 0; i < layers.Count() && !Layer; ++i)
-            if (!layers.Items(i)->Deleted())
-                Layer = dynamic_cast<TGR32_TextLayer*>(layers.Items(i));
-        ASSERT_NE(Layer, nullptr) << "the sample project has a text layer";
         BaseCount = StylesIn(DataFolder() + QStringLiteral("/Text/Text.son"));
         ASSERT_GT(BaseCount, 2) << "the installation ships text styles";
     }
@@ -89,7 +86,6 @@ protected:
         change.Commit();
     }
 
-    TGR32_TextLayer* Layer = nullptr;
     int BaseCount = 0;
 };
 
@@ -154,6 +150,9 @@ TEST_F(TextStyle, SaveAppendsTheLayersLookAndLeavesTheLayerAlone)
          [&] { QFile(UserFile()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadUser); }},
     };
     for (const Case& c : cases) {
+        // The superuser writes whatever the permissions say.
+        if (QByteArray(c.Name) == "read-only" && ::geteuid() == 0)
+            continue;
         c.Spoil();
         const QByteArray file = FileBytes(UserFile());
         EXPECT_FALSE(TTextStyleStore::SaveStyle(*Layer)) << c.Name;

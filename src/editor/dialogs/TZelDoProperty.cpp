@@ -4,8 +4,10 @@
 #include "TGR32_Bitmap.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_PictureLayer.h"
+#include "TGR32_TextLayer.h"
 #include "TManagerFolder.h"
 #include "TWPlimsorMain.h"
+#include "TWTextProperty.h"
 #include "TZelCommandConditions.h"
 #include "TZelCommandTable.h"
 #include "TZelFileDrop.h"
@@ -52,6 +54,7 @@ void DoProperty(TWPlimsorMain& AMain, int ATab, bool AShapePage)
     // One line per layer class.
     if (auto* picture = dynamic_cast<TGR32_PictureLayer*>(layer))
         PictureProperty(AMain, *picture, AShapePage);
+    else if (auto* text = dynamic_cast<TGR32_TextLayer*>(layer)) { TWTextProperty d(AMain.Project(), &AMain); d.ExecuteShow(*text, ATab); }
     (void)ATab;
     AMain.Commands().Refresh();
 }
