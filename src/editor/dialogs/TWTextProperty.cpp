@@ -211,9 +211,9 @@ void TWTextProperty::BuildStyleTab()
     QFont italic = FItalic->font();
     italic.setItalic(true);
     FItalic->setFont(italic);
-    FAlign[0] = makeTool("ButtonAlignLeft", QStringLiteral("⯇"));
+    FAlign[0] = makeTool("ButtonAlignLeft", QStringLiteral("◀"));
     FAlign[1] = makeTool("ButtonAlignCenter", QStringLiteral("≡"));
-    FAlign[2] = makeTool("ButtonAlignRight", QStringLiteral("⯈"));
+    FAlign[2] = makeTool("ButtonAlignRight", QStringLiteral("▶"));
     FAlign[0]->setToolTip(QStringLiteral("По левому краю"));
     FAlign[1]->setToolTip(QStringLiteral("По центру"));
     FAlign[2]->setToolTip(QStringLiteral("По правому краю"));
