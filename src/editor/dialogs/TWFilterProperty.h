@@ -62,6 +62,7 @@ public:
     bool Pending() const { return FTimer.isActive(); }
     // The worker has drawn every thumbnail of the last gallery fill.
     bool ThumbnailsDone() const { return FThumbsLeft == 0; }
+    int ThumbnailsLeft() const { return FThumbsLeft; }
     bool Saved() const { return FSaved; }
     int EditIndex() const { return FIndex; }
     const ZelFilterSettings::TPresetList& Presets() const { return FPresets; }
