@@ -8,6 +8,7 @@
 #include "TGR32_CorePage.h"
 #include "TGR32_CropLayer.h"
 #include "TGR32_History.h"
+#include "TGR32_HistoryPause.h"
 #include "TGR32_LayerCollection.h"
 #include "TGR32_PictureLayer.h"
 #include "TGR32_TransformLayer.h"
@@ -244,6 +245,19 @@ TEST_F(CropLayer, TheStripRemembersBothChoicesForTheRunAndTheMenuDoesNot)
     button->click();
     TWCropLayer::TestRun() = nullptr;
     EXPECT_TRUE(opened);
+}
+
+TEST_F(CropLayer, APhotoWhoseFileIsMissingOpensNothingAndChangesNothing)
+{
+    {
+        TGR32_HistoryPause pause(&Project().History());
+        Photo->Picture().SetName(QStringLiteral(PLIMSOR_TEST_FIXTURES "/no-such-photo.jpg"));
+    }
+    const QByteArray before = Tags();
+    bool opened = false;
+    ASSERT_TRUE(Run("MainMenuLayerCrop", [&opened](TWCropLayer&) { return opened = true; }));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Tags(), before);
 }
 
 TEST_F(CropLayer, OfferedForUnlockedPhotosOnTheStripAndMenuAndForLockedOnesInTheContextMenu)

@@ -372,6 +372,31 @@ TEST_F(FilterProperty, ThumbnailsArriveFromTheWorkerAndClickingBesideDeselects)
     });
 }
 
+TEST_F(FilterProperty, ColourSettingsGoThroughTheColourDialogAndItsCancelKeepsTheColour)
+{
+    auto* mono = static_cast<TGR32_MonochromeFilter*>(
+        TGR32_CoreFilter::CreateByName(QStringLiteral("TGR32_MonochromeFilter"), &Photo->Filters()));
+    std::optional<QColor> answer = QColor(0x12, 0x34, 0x56);
+    TWFilterProperty::TestColor() = [&answer](const QColor&) { return answer; };
+    TWFilterProperty::TestRun() = [&](TWFilterProperty& ADialog) {
+        ADialog.show();
+        ADialog.Tabs()->setCurrentIndex(1);
+        auto* button = qobject_cast<QPushButton*>(ADialog.Control(802));
+        EXPECT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ADialog.TickNow();
+        EXPECT_EQ(mono->BColor(), 0xFF123456u);
+        answer.reset(); // the user cancels the colour dialog
+        QTest::mouseClick(button, Qt::LeftButton);
+        ADialog.TickNow();
+        EXPECT_EQ(mono->BColor(), 0xFF123456u);
+        return true;
+    };
+    TWFilterProperty dialog;
+    EXPECT_TRUE(dialog.ExecuteShow(mono, Photo->Picture().Name()));
+    EXPECT_EQ(mono->BColor(), 0xFF123456u);
+}
+
 TEST_F(FilterProperty, FiltersWithoutSettingsAreNotShown)
 {
     bool shown = false;

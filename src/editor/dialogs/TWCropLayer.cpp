@@ -20,6 +20,7 @@
 #include "TZelCommandTable.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -141,7 +142,8 @@ TFloatRect TWCropLayer::StartFraction(const TGR32_PictureLayer& ALayer)
 
 bool TWCropLayer::Begin(TGR32_PictureLayer* ALayer)
 {
-    if (!ALayer || ALayer->Picture().Name().isEmpty())
+    // A photo whose file is gone has nothing to choose from (the page would show nothing either).
+    if (!ALayer || ALayer->Picture().Name().isEmpty() || !QFileInfo(ALayer->Picture().Name()).isFile())
         return false;
     const QPoint size = TGR32_Bitmap::LoadImageEnSize(ALayer->Picture().Name());
     if (size.x() <= 0 || size.y() <= 0)
