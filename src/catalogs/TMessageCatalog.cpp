@@ -245,6 +245,9 @@ const TRawEntry RawEntries[] = {
     {"VERSION935", "LANG_PAGE_LIST_SHOW", "Показать список страниц"},
     {"VERSION935", "LANG_LAYER_LOCK", "Заблокировать слой"},
     {"VERSION935", "LANG_LAYER_UNLOCK", "Разблокировать слой"},
+    {"VERSION935", "LANG_FILTER_PRESET_NAME_USED", "Набор настроек с таким именем уже есть."},
+    {"VERSION935", "LANG_FILTER_PRESET_BAD_NAME", "Имя набора настроек не может содержать знаки, недопустимые в именах файлов."},
+    {"VERSION935", "LANG_FILTER_PRESET_NOT_SAVED", "Не удалось сохранить наборы настроек фильтра."},
     // Filters
     {"Filters", "TGR32_AutoContrastFilter", "Автоконтраст"},
     {"Filters", "TGR32_NegativeFilter", "Негатив"},

@@ -219,9 +219,10 @@ TEST_F(LayerStrip, LayerContextMenuByClass)
                           QStringLiteral("WProjectPopupKeepProportions"), QStringLiteral("WActiveLayerLock")};
     QStringList noFlip = all;
     noFlip.removeAll(QStringLiteral("WProjectPopupFlip"));
-    // A photo's own items: replacing it, and making it the page's background.
+    // A photo's own items: replacing it, cropping it, and making it the page's background.
     QStringList photo = all;
     photo.insert(photo.indexOf(QStringLiteral("MainMenuEditDelete")) + 1, QStringLiteral("WProjectPopupReplacePhoto"));
+    photo.insert(photo.indexOf(QStringLiteral("WProjectPopupRotate")), QStringLiteral("WProjectPopupCrop"));
     photo.insert(photo.indexOf(QStringLiteral("WProjectPopupKeepProportions")) + 1,
                  QStringLiteral("MainMenuLayerSetAsBackground"));
     // Texts and shapes: their colour and fill; texts: their style.

@@ -53,7 +53,7 @@ const QStringList& ZelLayerMenuItems()
         QStringLiteral("@Order"),   QStringLiteral("@Centered"),    QStringLiteral("@Aligned"),
         QStringLiteral("@AlignedSize"), QStringLiteral("-"),        QStringLiteral("@Decor"),
         QStringLiteral("-"),        QStringLiteral("WActiveLayerLock"),
-        QStringLiteral("-"),        QStringLiteral("MainMenuLayerReplacePhoto"),
+        QStringLiteral("-"),        QStringLiteral("MainMenuLayerCrop"), QStringLiteral("MainMenuLayerReplacePhoto"),
         QStringLiteral("MainMenuLayerSetAsBackground")};
     return items;
 }

@@ -602,9 +602,10 @@ void TWPlimsorMain::DoInitialization()
 void TWPlimsorMain::TranslateTexts()
 {
     TLangWidgets lang;
-    // The zoom commands live on the zoom bar, outside the menus: their texts sit under the window's tag.
+    // The zoom commands live on the zoom bar and the strip's crop command on the strip, outside the menus: their
+    // texts sit under the window's tag.
     for (const QString& id : {QStringLiteral("MainMenuZoomIn"), QStringLiteral("MainMenuZoomOut"),
-                              QStringLiteral("MainMenuZoomFit")})
+                              QStringLiteral("MainMenuZoomFit"), QStringLiteral("WActiveLayerCrop")})
         if (QAction* action = FCommands->Action(id))
             lang.LoadComponent(objectName(), action);
     // The editing area's context menus are popups of their own, under the window's tag as well.

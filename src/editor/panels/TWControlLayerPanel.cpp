@@ -108,7 +108,11 @@ QIcon ZelStripIcon(const QString& AName)
         Target(p);
     else if (n == QLatin1String("WActiveLayerDelete") || n == QLatin1String("WGroupLayerDelete"))
         Cross(p);
-    else if (n == QLatin1String("WActiveLayerFlipX"))
+    else if (n == QLatin1String("WActiveLayerCrop")) {
+        // Two crossed corner marks, as a cutting frame.
+        p.drawPolyline(QPolygonF({QPointF(6, 2), QPointF(6, 14), QPointF(18, 14)}));
+        p.drawPolyline(QPolygonF({QPointF(2, 6), QPointF(14, 6), QPointF(14, 18)}));
+    } else if (n == QLatin1String("WActiveLayerFlipX"))
         Mirror(p, true);
     else if (n == QLatin1String("WActiveLayerFlipY"))
         Mirror(p, false);
@@ -169,6 +173,7 @@ TWControlLayerPanel::TWControlLayerPanel(TZelCommandTable& ACommands, std::funct
     setIconSize(QSize(IconSize, IconSize));
 
     // The buttons in the order they stand on the strip.
+    AddCommandButton(QStringLiteral("WActiveLayerCrop"), QStringLiteral("WActiveLayerCrop"), bkLayer);
     AddCommandButton(QStringLiteral("WActiveLayerSendToBack"), QStringLiteral("WActiveLayerSendToBack"), bkLayer);
     AddCommandButton(QStringLiteral("WActiveLayerBringToFront"), QStringLiteral("WActiveLayerBringToFront"), bkLayer);
     AddCommandButton(QStringLiteral("WActiveLayerDown"), QStringLiteral("WActiveLayerDown"), bkLayer);
