@@ -33,8 +33,10 @@ TWPageSize::TValues Size(bool AWide)
     TWPageSize::TValues values;
     values.Units = pfuMm;
     values.Quality = 300;
-    values.Width = AWide ? 420 : 297;
-    values.Height = AWide ? 297 : 210;
+    // A square against A4: another shape, so that every layer moves (a mere scale of the same shape can leave
+    // the page's design size as it was).
+    values.Width = AWide ? 300 : 297;
+    values.Height = AWide ? 300 : 210;
     values.Orientation = pfoPortrait;
     return values;
 }
