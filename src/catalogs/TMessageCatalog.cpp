@@ -248,6 +248,11 @@ const TRawEntry RawEntries[] = {
     {"VERSION935", "LANG_FILTER_PRESET_NAME_USED", "Набор настроек с таким именем уже есть."},
     {"VERSION935", "LANG_FILTER_PRESET_BAD_NAME", "Имя набора настроек не может содержать знаки, недопустимые в именах файлов."},
     {"VERSION935", "LANG_FILTER_PRESET_NOT_SAVED", "Не удалось сохранить наборы настроек фильтра."},
+    {"VERSION935", "LANG_PRESETS_DAMAGED", "Файл форматов «$File$» не удалось прочитать; показаны форматы, установленные с программой. Файл оставлен как есть."},
+    {"VERSION935", "LANG_PRESETS_NOT_SAVED", "Не удалось сохранить форматы в файл «$File$». Изменения действуют до закрытия программы."},
+    {"VERSION935", "LANG_PRESET_NAME_USED", "Формат с таким именем уже есть"},
+    {"VERSION935", "LANG_PRESET_NAME_CHARACTERS", "Имя не может содержать символы / : * ? < > | и обратную косую черту"},
+    {"VERSION935", "LANG_PAGE_SIZE_RANGE", "Сторона страницы: от 100 до 10000 пикселей при выбранном разрешении"},
     // Filters
     {"Filters", "TGR32_AutoContrastFilter", "Автоконтраст"},
     {"Filters", "TGR32_NegativeFilter", "Негатив"},

@@ -540,17 +540,58 @@ QSize TGR32_CorePage::GetSize() const
     return {w, h};
 }
 
+namespace {
+
+const QString LocationKey = QStringLiteral("Location");
+
+// The step being undone or redone: handlers run with the history off, and the step's mode says what it does.
+const TGR32_HistoryNote* RunningStep(const TGR32_History& AHistory)
+{
+    if (AHistory.Enable())
+        return nullptr;
+    for (int i = AHistory.Count(); i-- > 0;) {
+        const TGR32_HistoryNoteMode mode = AHistory.Note(i)->Mode();
+        if (mode == hnmUndo || mode == hnmRedo)
+            return AHistory.Note(i);
+    }
+    return nullptr;
+}
+
+// A layer's place as its page changes size: neither its lock nor the minimum size applies, the whole page scales.
+// Inside an open step the old place is recorded under the layer's own location key, so that undo puts it back
+// exactly instead of scaling it back by a rounded ratio.
+void FollowPageSize(TGR32_CoreLayer& ALayer, const TFloatRect& AValue)
+{
+    if (AValue == ALayer.Location())
+        return;
+    TGR32_History* history = ALayer.History();
+    if (history && history->Enable() && history->ActiveNote()) {
+        TGR32_HistoryChange change(history, &ALayer,
+                                   TGR32_HistoryEvent::Method<&TGR32_CoreLayer::HistoryEvent>(&ALayer));
+        change.SetValue(ALayer.HistoryKey(LocationKey), int64_t(1), int64_t(1));
+        change.SetSides<float>(ALayer.HistoryKey(LocationKey), AValue, ALayer.Location());
+        change.Commit();
+    }
+    ALayer.SetLocationDirect(AValue);
+}
+
+} // namespace
+
 void TGR32_CorePage::ResizeLayers()
 {
     const QSize size = GetSize();
     if (size.width() == FWidth && size.height() == FHeight)
         return;
-    TGR32_HistoryPause pause(FHistory);
+    // Undoing or redoing a size change, the step puts back the places it recorded for the layers; scaling those
+    // layers here as well would move them twice. Layers the step does not know (steps recorded without them) scale.
+    const TGR32_HistoryNote* replay = FHistory ? RunningStep(*FHistory) : nullptr;
     if (FWidth > 0 && FHeight > 0) {
         const double sx = double(size.width()) / FWidth, sy = double(size.height()) / FHeight;
         for (int i = 0; i < FLayers->Count(); ++i) {
             TGR32_CoreLayer* layer = FLayers->Items(i);
-            layer->SetLocationDirect(ScaleRect(layer->Location(), sx, sy));
+            if (replay && replay->HasValue(layer->HistoryKey(LocationKey)))
+                continue;
+            FollowPageSize(*layer, ScaleRect(layer->Location(), sx, sy));
             layer->Changed();
         }
     }

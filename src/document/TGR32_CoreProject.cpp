@@ -347,11 +347,12 @@ void TGR32_CoreProject::SetPagesFormatFromPage(int APageIndex)
     FRenderedEnable = false;
     {
         // Every page shares the format; the copies follow the change the user made (or undid) on one page, so
-        // they are not steps of their own.
-        TGR32_HistoryPause pause(FHistory.get());
+        // they are not steps of their own. The layers' new places are recorded in the step being made (when one
+        // is open), so that undo restores them exactly.
         for (int i = 0; i < FPages->Count(); ++i) {
             TGR32_CorePage* page = FPages->Items(i);
             if (page != source) {
+                TGR32_HistoryPause pause(FHistory.get());
                 TGR32_SuspendRebuild suspend(page->PageFormat());
                 page->PageFormat().Assign(&source->PageFormat());
             }

@@ -180,7 +180,8 @@ TWPlimsorMain::TWPlimsorMain(QWidget* AParent) : QMainWindow(AParent)
     addToolBarBreak();
     FLayerStrip = new TWControlLayerPanel(*FCommands, [this] { return LayerStripState(); }, this);
     addToolBar(Qt::TopToolBarArea, FLayerStrip);
-    FLayerStrip->AddPageButtons(FCommands->Action(QStringLiteral("WButtonAddPage")), FNewPageMenu);
+    FLayerStrip->AddPageButtons(FCommands->Action(QStringLiteral("WButtonAddPage")), FNewPageMenu,
+                                FCommands->Action(QStringLiteral("WActivePageResize")));
     FLanguage.SetMainWindow(this);
     FLanguage.SetIgnored([this] { return FThemes->IgnoredObjects(); });
     FLanguage.SetOnError([this](const QString& AText, const QString& ACaption) {
@@ -261,7 +262,8 @@ void TWPlimsorMain::BuildMenus()
     FEditMenu->setObjectName(QStringLiteral("MainMenuEdit"));
     FCommands->AddToMenu(FEditMenu, {QStringLiteral("MainMenuEditUndo"), QStringLiteral("MainMenuEditRedo"),
                                      QStringLiteral("-"), QStringLiteral("MainMenuEditDelete"), QStringLiteral("-"),
-                                     QStringLiteral("MainMenuEditSelectAll")});
+                                     QStringLiteral("MainMenuEditSelectAll"), QStringLiteral("-"),
+                                     QStringLiteral("MainMenuEditPageSize")});
     connect(FEditMenu, &QMenu::aboutToShow, FCommands, &TZelCommandTable::Refresh);
 
     FAddMenu = bar->addMenu(QStringLiteral("Добавить"));
@@ -448,7 +450,9 @@ void TWPlimsorMain::BuildEditMenus()
     FEmptyPopup = new QMenu(this);
     FEmptyPopup->setObjectName(QStringLiteral("WProjectPopupNoLayers"));
     FCommands->AddToMenu(FEmptyPopup, {QStringLiteral("MainMenuEditUndo"), QStringLiteral("MainMenuEditRedo"),
-                                       QStringLiteral("-"), QStringLiteral("MainMenuEditSelectAll")});
+                                       QStringLiteral("-"), QStringLiteral("MainMenuEditSelectAll"),
+                                       QStringLiteral("-"), QStringLiteral("WProjectPopupPageSize"),
+                                       QStringLiteral("WProjectPopupPageProperty")});
 
     for (QMenu* popup : {FLayerPopup, FGroupPopup, FEmptyPopup})
         connect(popup, &QMenu::aboutToShow, FCommands, &TZelCommandTable::Refresh);
