@@ -245,6 +245,10 @@ const TRawEntry RawEntries[] = {
     {"VERSION935", "LANG_PAGE_LIST_SHOW", "Показать список страниц"},
     {"VERSION935", "LANG_LAYER_LOCK", "Заблокировать слой"},
     {"VERSION935", "LANG_LAYER_UNLOCK", "Разблокировать слой"},
+    {"VERSION935", "LANG_PROPERTY_PICTURE", "Свойства изображения"},
+    {"VERSION935", "LANG_PROPERTY_CLIPART", "Свойства рисунка"},
+    {"VERSION935", "LANG_PROPERTY_TEXT", "Свойства текста"},
+    {"VERSION935", "LANG_PROPERTY_SHAPE", "Свойства фигуры"},
     // Filters
     {"Filters", "TGR32_AutoContrastFilter", "Автоконтраст"},
     {"Filters", "TGR32_NegativeFilter", "Негатив"},

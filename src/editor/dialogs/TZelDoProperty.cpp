@@ -5,6 +5,10 @@
 #include "TGR32_CoreProject.h"
 #include "TGR32_PictureLayer.h"
 #include "TManagerFolder.h"
+#include "TGR32_TransformLayer.h"
+#include "TGR32_ZelProjectView.h"
+#include "TGR32_ZelSurface.h"
+#include "TWPictureProperty.h"
 #include "TWPlimsorMain.h"
 #include "TZelCommandConditions.h"
 #include "TZelCommandTable.h"
@@ -23,13 +27,19 @@ bool IsEmptyForProperty(const TGR32_PictureLayer& ALayer)
            name.compare(TManagerFolder::Global().ResolveResourceName(blank, mffBase), Qt::CaseInsensitive) == 0;
 }
 
+void PictureDialog(TWPlimsorMain& AMain, TGR32_PictureLayer& ALayer, bool AShapePage)
+{
+    TWPictureProperty dialog(AMain.Project(), &AMain);
+    dialog.SetAllowMirror(AMain.ProjectView().Surface().TransformLayer().Fliped());
+    dialog.ExecuteShow(ALayer, AShapePage ? ppapShape : ppapDefault);
+}
+
 void PictureProperty(TWPlimsorMain& AMain, TGR32_PictureLayer& ALayer, bool AShapePage)
 {
-    if (IsEmptyForProperty(ALayer)) {
+    if (IsEmptyForProperty(ALayer))
         AMain.DoReplacePhoto();
-        return;
-    }
-    (void)AShapePage;
+    else
+        PictureDialog(AMain, ALayer, AShapePage);
 }
 
 } // namespace
@@ -53,5 +63,14 @@ void DoProperty(TWPlimsorMain& AMain, int ATab, bool AShapePage)
     if (auto* picture = dynamic_cast<TGR32_PictureLayer*>(layer))
         PictureProperty(AMain, *picture, AShapePage);
     (void)ATab;
+    AMain.Commands().Refresh();
+}
+
+void DoLayerShape(TWPlimsorMain& AMain)
+{
+    auto* picture = dynamic_cast<TGR32_PictureLayer*>(ZelActiveLayer(AMain));
+    if (!picture || picture->Lock())
+        return;
+    PictureDialog(AMain, *picture, true);
     AMain.Commands().Refresh();
 }
