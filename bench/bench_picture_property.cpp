@@ -65,12 +65,6 @@ struct TSetup {
         Dialog = std::make_unique<TWPictureProperty>(Main->Project(), Main.get());
         Dialog->BeginShow(*Layer, ppapDefault);
     }
-    ~TSetup()
-    {
-        Dialog->Finish(false);
-        Dialog.reset();
-        TZelMessageBox::Answerer() = nullptr;
-    }
     // One live change: the control moves, the tick applies it and draws the page, the view repaints.
     void Step(QSlider* ABar, int AValue)
     {
@@ -83,10 +77,11 @@ struct TSetup {
     std::unique_ptr<TWPictureProperty> Dialog;
 };
 
+// Made on first use and never destroyed: it must not outlive the application object at exit.
 TSetup& Setup()
 {
-    static TSetup setup;
-    return setup;
+    static TSetup* setup = new TSetup;
+    return *setup;
 }
 
 void Live(benchmark::State& AState, int ACode, int AFrom, int ATo)
