@@ -75,6 +75,8 @@ TWPictureProperty::TWPictureProperty(TGR32_CoreProject& AProject, QWidget* APare
 {
     setObjectName(QStringLiteral("TWPictureProperty"));
     setWindowTitle(QStringLiteral("Свойства изображения"));
+    // Wide enough for the four tabs side by side.
+    setMinimumWidth(440);
     auto* layout = new QVBoxLayout(this);
     FTabs = new QTabWidget(this);
     FTabs->setObjectName(QStringLiteral("PageControl"));
