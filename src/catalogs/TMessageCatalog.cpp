@@ -253,6 +253,10 @@ const TRawEntry RawEntries[] = {
     {"VERSION935", "LANG_PRESET_NAME_USED", "Формат с таким именем уже есть"},
     {"VERSION935", "LANG_PRESET_NAME_CHARACTERS", "Имя не может содержать символы / : * ? < > | и обратную косую черту"},
     {"VERSION935", "LANG_PAGE_SIZE_RANGE", "Сторона страницы: от 100 до 10000 пикселей при выбранном разрешении"},
+    {"VERSION935", "LANG_PROPERTY_PICTURE", "Свойства изображения"},
+    {"VERSION935", "LANG_PROPERTY_CLIPART", "Свойства рисунка"},
+    {"VERSION935", "LANG_PROPERTY_TEXT", "Свойства текста"},
+    {"VERSION935", "LANG_PROPERTY_SHAPE", "Свойства фигуры"},
     // Filters
     {"Filters", "TGR32_AutoContrastFilter", "Автоконтраст"},
     {"Filters", "TGR32_NegativeFilter", "Негатив"},

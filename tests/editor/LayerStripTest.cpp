@@ -216,7 +216,8 @@ TEST_F(LayerStrip, LayerContextMenuByClass)
                           QStringLiteral("WProjectPopupRotate"),
                           QStringLiteral("WProjectPopupFlip"),      QStringLiteral("WProjectPopupOrder"),
                           QStringLiteral("WProjectPopupCentered"),  QStringLiteral("WProjectPopupDecor"),
-                          QStringLiteral("WProjectPopupKeepProportions"), QStringLiteral("WActiveLayerLock")};
+                          QStringLiteral("WProjectPopupKeepProportions"), QStringLiteral("WProjectPopupProperty"),
+                          QStringLiteral("WActiveLayerLock")};
     QStringList noFlip = all;
     noFlip.removeAll(QStringLiteral("WProjectPopupFlip"));
     // A photo's own items: replacing it, cropping it, and making it the page's background.
@@ -225,12 +226,18 @@ TEST_F(LayerStrip, LayerContextMenuByClass)
     photo.insert(photo.indexOf(QStringLiteral("WProjectPopupRotate")), QStringLiteral("WProjectPopupCrop"));
     photo.insert(photo.indexOf(QStringLiteral("WProjectPopupKeepProportions")) + 1,
                  QStringLiteral("MainMenuLayerSetAsBackground"));
+    photo.insert(photo.indexOf(QStringLiteral("WProjectPopupKeepProportions")), QStringLiteral("WProjectPopupLayerShape"));
     // Texts and shapes: their colour and fill; texts: their style.
     const QString keep = QStringLiteral("WProjectPopupKeepProportions");
     QStringList text = noFlip, shape = all;
     text.insert(text.indexOf(keep), QStringLiteral("WProjectPopupColorFill"));
     text.insert(text.indexOf(keep), QStringLiteral("WProjectPopupTextStyle"));
     shape.insert(shape.indexOf(keep), QStringLiteral("WProjectPopupColorFill"));
+    // The properties item names what it opens.
+    const std::map<TGR32_CoreLayer*, QString> captions{{Pictures[0], QStringLiteral("Свойства изображения")},
+                                                       {Clipart, QStringLiteral("Свойства рисунка")},
+                                                       {Text, QStringLiteral("Свойства текста")},
+                                                       {Shape, QStringLiteral("Свойства фигуры")}};
     const std::vector<std::pair<TGR32_CoreLayer*, QStringList>> cases{
         {Pictures[0], photo}, {Clipart, all}, {Text, text}, {Shape, shape}};
     for (const auto& [layer, expected] : cases) {
@@ -244,6 +251,7 @@ TEST_F(LayerStrip, LayerContextMenuByClass)
         popup->popup(QPoint(10, 10));
         ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 1000));
         EXPECT_EQ(Shown(popup), expected);
+        EXPECT_EQ(Action(QStringLiteral("WProjectPopupProperty"))->text(), captions.at(layer));
         popup->close();
         ASSERT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }, 1000));
         for (QAction* action : popup->actions())

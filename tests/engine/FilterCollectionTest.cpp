@@ -8,6 +8,7 @@
 #include "TGR32_GausianBlurFilter.h"
 #include "TGR32_HSLCorrectFilter.h"
 #include "TGR32_History.h"
+#include "TGR32_HistoryChange.h"
 #include "TGR32_LightnessFilter.h"
 #include "TGR32_MonochromeFilter.h"
 #include "TGR32_NegativeFilter.h"
@@ -311,4 +312,24 @@ TEST(FilterCollection, AncientPhotoLaysThePhotoOnPaper)
     EXPECT_GT(AlphaComponent(b.Pixel(32, 24)), 150);
     TManagerFolder::Global().SetBaseFolder(savedBase);
     TManagerFolder::Global().SetAdvanceFolder(savedUser);
+}
+
+// Made and switched off and on again in one step: undone, the filter is disabled all the same (the step's first
+// recorded switch value is the one from after the creation); redone, it is as the step left it.
+TEST(FilterCollection, UndoOfACreationThatAlsoSwitchedTheFilter)
+{
+    TGR32_History history;
+    TGR32_FilterCollection list(OnHistory(history));
+    TGR32_NegativeFilter* made = nullptr;
+    {
+        TGR32_HistoryChange change(history);
+        made = new TGR32_NegativeFilter(&list);
+        made->SetEnable(false);
+        made->SetEnable(true);
+        change.Commit();
+    }
+    history.Undo();
+    EXPECT_FALSE(made->Enable());
+    history.Redo();
+    EXPECT_TRUE(made->Enable());
 }

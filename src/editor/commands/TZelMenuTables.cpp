@@ -4,6 +4,7 @@
 #include "TGR32_PictureLayer.h"
 #include "TGR32_ShapeLayer.h"
 #include "TGR32_TextLayer.h"
+#include "TMessageCatalog.h"
 #include "TZelCommandTable.h"
 #include "TZelFileDrop.h"
 
@@ -53,8 +54,10 @@ const QStringList& ZelLayerMenuItems()
         QStringLiteral("@Order"),   QStringLiteral("@Centered"),    QStringLiteral("@Aligned"),
         QStringLiteral("@AlignedSize"), QStringLiteral("-"),        QStringLiteral("@Decor"),
         QStringLiteral("-"),        QStringLiteral("WActiveLayerLock"),
-        QStringLiteral("-"),        QStringLiteral("MainMenuLayerCrop"), QStringLiteral("MainMenuLayerReplacePhoto"),
-        QStringLiteral("MainMenuLayerSetAsBackground")};
+        QStringLiteral("-"),        QStringLiteral("MainMenuLayerReplacePhoto"),
+        QStringLiteral("MainMenuLayerSetAsBackground"),
+        QStringLiteral("-"),        QStringLiteral("MainMenuLayerCrop"),    QStringLiteral("MainMenuLayerShape"),
+        QStringLiteral("MainMenuLayerProperty")};
     return items;
 }
 
@@ -179,6 +182,16 @@ QList<QAction*> ZelApplyLayerPopupClass(QMenu* APopup, const QString& APrefix, c
             done << action;
         }
     }
+    // The properties item names what it opens.
+    const char* property = dynamic_cast<const TGR32_PictureLayer*>(ALayer)   ? "LANG_PROPERTY_PICTURE"
+                           : dynamic_cast<const TGR32_ClipartLayer*>(ALayer) ? "LANG_PROPERTY_CLIPART"
+                           : dynamic_cast<const TGR32_TextLayer*>(ALayer)    ? "LANG_PROPERTY_TEXT"
+                           : dynamic_cast<const TGR32_ShapeLayer*>(ALayer)   ? "LANG_PROPERTY_SHAPE"
+                                                                              : nullptr;
+    if (property)
+        for (QAction* action : APopup->actions())
+            if (action->objectName() == QLatin1String("WProjectPopupProperty"))
+                action->setText(TMessageCatalog::Text(QString::fromLatin1(property)));
     // Separators left side by side are drawn as one by the menu itself.
     return done;
 }

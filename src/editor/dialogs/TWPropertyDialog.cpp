@@ -5,7 +5,9 @@
 #include "TMessageCatalog.h"
 #include "TZelLog.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 
 TWPropertyDialog::TWPropertyDialog(TGR32_CoreProject& AProject, int AIntervalMs, QWidget* AParent)
@@ -153,6 +155,20 @@ void TWPropertyDialog::RenderPage()
 {
     FProject.BeginUpdate();
     FProject.EndUpdate(false);
+}
+
+QWidget* TWPropertyDialog::MakeButtons()
+{
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->setObjectName(QStringLiteral("Buttons"));
+    QPushButton* ok = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("ButtonOk"));
+    ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("ButtonCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    return buttons;
 }
 
 void TWPropertyDialog::done(int AResult)

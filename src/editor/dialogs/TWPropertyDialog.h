@@ -76,6 +76,9 @@ protected:
     void Refresh(bool AFirst);
     // Draws the page now with what was applied.
     void RenderPage();
+    // The "ОК" (default) and "Отмена" buttons in a box named "Buttons" ("ButtonOk", "ButtonCancel"), connected to
+    // accept and reject.
+    QWidget* MakeButtons();
 
     void done(int AResult) override;
 

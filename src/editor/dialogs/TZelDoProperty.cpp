@@ -6,6 +6,10 @@
 #include "TGR32_PictureLayer.h"
 #include "TGR32_TextLayer.h"
 #include "TManagerFolder.h"
+#include "TGR32_TransformLayer.h"
+#include "TGR32_ZelProjectView.h"
+#include "TGR32_ZelSurface.h"
+#include "TWPictureProperty.h"
 #include "TWPlimsorMain.h"
 #include "TWTextProperty.h"
 #include "TZelCommandConditions.h"
@@ -25,13 +29,19 @@ bool IsEmptyForProperty(const TGR32_PictureLayer& ALayer)
            name.compare(TManagerFolder::Global().ResolveResourceName(blank, mffBase), Qt::CaseInsensitive) == 0;
 }
 
+void PictureDialog(TWPlimsorMain& AMain, TGR32_PictureLayer& ALayer, bool AShapePage)
+{
+    TWPictureProperty dialog(AMain.Project(), &AMain);
+    dialog.SetAllowMirror(AMain.ProjectView().Surface().TransformLayer().Fliped());
+    dialog.ExecuteShow(ALayer, AShapePage ? ppapShape : ppapDefault);
+}
+
 void PictureProperty(TWPlimsorMain& AMain, TGR32_PictureLayer& ALayer, bool AShapePage)
 {
-    if (IsEmptyForProperty(ALayer)) {
+    if (IsEmptyForProperty(ALayer))
         AMain.DoReplacePhoto();
-        return;
-    }
-    (void)AShapePage;
+    else
+        PictureDialog(AMain, ALayer, AShapePage);
 }
 
 } // namespace
@@ -56,5 +66,14 @@ void DoProperty(TWPlimsorMain& AMain, int ATab, bool AShapePage)
         PictureProperty(AMain, *picture, AShapePage);
     else if (auto* text = dynamic_cast<TGR32_TextLayer*>(layer)) { TWTextProperty d(AMain.Project(), &AMain); d.ExecuteShow(*text, ATab); }
     (void)ATab;
+    AMain.Commands().Refresh();
+}
+
+void DoLayerShape(TWPlimsorMain& AMain)
+{
+    auto* picture = dynamic_cast<TGR32_PictureLayer*>(ZelActiveLayer(AMain));
+    if (!picture || picture->Lock())
+        return;
+    PictureDialog(AMain, *picture, true);
     AMain.Commands().Refresh();
 }

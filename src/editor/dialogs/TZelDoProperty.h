@@ -12,3 +12,7 @@ class TWPlimsorMain;
 // - any other layer: nothing.
 // Afterwards the window's menus and strip follow the layer.
 void DoProperty(TWPlimsorMain& AMain, int ATab = -1, bool AShapePage = false);
+
+// "Форма слоя": the active photo's properties opened on their outline-shape page; nothing for a locked photo or any
+// other layer.
+void DoLayerShape(TWPlimsorMain& AMain);

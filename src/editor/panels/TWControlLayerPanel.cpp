@@ -136,6 +136,20 @@ QIcon ZelStripIcon(const QString& AName)
         p.drawRect(QRectF(4, 2, 12, 16));
         p.drawLine(QPointF(10, 6), QPointF(10, 14));
         p.drawLine(QPointF(6, 10), QPointF(14, 10));
+    } else if (n == QLatin1String("WActiveLayerSetup")) {
+        // A slider: the layer's settings.
+        p.drawLine(QPointF(3, 7), QPointF(17, 7));
+        p.drawLine(QPointF(3, 13), QPointF(17, 13));
+        p.drawRect(QRectF(6, 5, 3, 4));
+        p.drawRect(QRectF(11, 11, 3, 4));
+    } else if (n == QLatin1String("WActiveLayerShape")) {
+        // A star: the photo's outline.
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 ? 3.2 : 7.5, a = std::acos(-1.0) * (i / 5.0 - 0.5);
+            star << QPointF(10 + r * std::cos(a), 10.5 + r * std::sin(a));
+        }
+        p.drawPolygon(star);
     } else if (n == QLatin1String("WActivePageResize")) {
         p.drawRect(QRectF(4, 2, 12, 16));
         p.drawLine(QPointF(7, 13), QPointF(13, 7));
@@ -180,6 +194,7 @@ TWControlLayerPanel::TWControlLayerPanel(TZelCommandTable& ACommands, std::funct
     AddCommandButton(QStringLiteral("WActiveLayerUp"), QStringLiteral("WActiveLayerUp"), bkLayer);
     AddCommandButton(QStringLiteral("WActiveLayerLock"), QStringLiteral("WActiveLayerLock"), bkLayer);
     FLock = FButtons.back().Widget;
+    AddCommandButton(QStringLiteral("WActiveLayerSetup"), QStringLiteral("WActiveLayerSetup"), bkLayer);
     AddCommandButton(QStringLiteral("WActiveLayerInc90"), QStringLiteral("WActiveLayerInc90"), bkLayer);
     AddCommandButton(QStringLiteral("WActiveLayerDec90"), QStringLiteral("WActiveLayerDec90"), bkLayer);
     AddDropDownButton(QStringLiteral("WActiveLayerCentered"), QStringLiteral("Центрирование"),
@@ -192,6 +207,7 @@ TWControlLayerPanel::TWControlLayerPanel(TZelCommandTable& ACommands, std::funct
     AddCommandButton(QStringLiteral("WActiveLayerDelete"), QStringLiteral("MainMenuEditDelete"), bkLayer);
     AddCommandButton(QStringLiteral("WActiveLayerFlipY"), QStringLiteral("WActiveLayerFlipY"), bkLayer);
     AddCommandButton(QStringLiteral("WActiveLayerFlipX"), QStringLiteral("WActiveLayerFlipX"), bkLayer);
+    AddCommandButton(QStringLiteral("WActiveLayerShape"), QStringLiteral("WActiveLayerShape"), bkLayer);
     // Parts the layer buttons from the snapping button: hidden with them.
     FSeparators << qMakePair(addSeparator(), bkLayer);
     AddDropDownButton(QStringLiteral("WMagnet"), QStringLiteral("Привязка"), QStringLiteral("WMagnetPopup"),

@@ -241,6 +241,10 @@ void TGR32_CoreFilter::HistoryEvent(TGR32_HistoryNote& ANote, TGR32_HistoryObjec
     }
     ANote.GetValue(HistoryKey(CaptionName), FCaption);
     ANote.GetValue(HistoryKey(EnableName), FEnable);
+    // A step that made the filter and also switched it recorded the switch's old value from after the creation:
+    // undone, the filter must still end disabled.
+    if (created && undo)
+        FEnable = false;
     RestoreProperties(ANote);
     DoOnRebuild();
 }
