@@ -245,6 +245,9 @@ const TRawEntry RawEntries[] = {
     {"VERSION935", "LANG_PAGE_LIST_SHOW", "Показать список страниц"},
     {"VERSION935", "LANG_LAYER_LOCK", "Заблокировать слой"},
     {"VERSION935", "LANG_LAYER_UNLOCK", "Разблокировать слой"},
+    // shape and clipart dialogs
+    {"VERSION935", "LANG_SHAPE_SAVE_FAILED", "Не удалось сохранить фигуру: нельзя записать «$File$»."},
+    {"VERSION935", "LANG_SHAPE_FILL_UNREADABLE", "Не удалось прочитать файл «$File$»."},
     // Filters
     {"Filters", "TGR32_AutoContrastFilter", "Автоконтраст"},
     {"Filters", "TGR32_NegativeFilter", "Негатив"},
