@@ -61,11 +61,11 @@ TEST(ShapeParams, PanelPerBuilder)
         const char* Class;
         TGeometry Geometry;
     } cases[] = {
-        {"TGR32_StarShape", sgStar},          {"TGR32_TriangleShape", sgTriangle},
+        {"TGR32_StarShape", sgStar},           {"TGR32_TriangleShape", sgTriangle},
         {"TGR32_RectangleShape", sgRectangle}, {"TGR32_RoundRectangleShape", sgRectangle},
-        {"TGR32_ArrowShape", sgArrow},        {"TGR32_OvalShape", sgNone},
-        {"TGR32_ShapeBuilder", sgNone},       {"TGR32_RectangleSkosShape", sgNone},
-        {"TGR32_HexagonShape", sgNone},       {"TGR32_FigureCutShape", sgNone},
+        {"TGR32_ArrowShape", sgArrow},         {"TGR32_OvalShape", sgNone},
+        {"TGR32_ShapeBuilder", sgNone},        {"TGR32_RectangleSkosShape", sgNone},
+        {"TGR32_HexagonShape", sgNone},        {"TGR32_FigureCutShape", sgNone},
     };
     for (const auto& c : cases) {
         TGR32_Shape shape;
@@ -178,7 +178,8 @@ TEST(ShapeFiles, AnUnwritableTargetLeavesNothingBehind)
     blocker.close();
     TGR32_Shape shape;
     WithBuilder(shape, "TGR32_OvalShape");
-    const auto result = TZelShapeFiles::SaveNewShape(shape, Picture(), dir.filePath(QStringLiteral("Shape/x_")), Fixed());
+    const auto result =
+        TZelShapeFiles::SaveNewShape(shape, Picture(), dir.filePath(QStringLiteral("Shape/x_")), Fixed());
     EXPECT_FALSE(result.Ok);
     EXPECT_TRUE(result.FailedFile.endsWith(QStringLiteral("Shape")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);

@@ -6,7 +6,6 @@
 #include "TGR32_Shape.h"
 #include "TManagerFolder.h"
 #include "TMessageCatalog.h"
-#include "TZelColorDialog.h"
 #include "TZelMessageBox.h"
 
 #include <QButtonGroup>
@@ -33,7 +32,6 @@ using namespace TZelShapeParams;
 namespace {
 
 constexpr int SwatchSide = 18;
-const char* const SwatchColorProperty = "swatchColor";
 
 QLabel* Caption(QWidget* AParent, const QString& AText, const QString& AName)
 {
@@ -53,9 +51,7 @@ QImage GradientImage(const TGR32_Gradient& AGradient, QSize ASize)
 
 TWShapeTabs::TWShapeTabs(QTabWidget* ATabs) : QObject(ATabs), FTabs(ATabs)
 {
-    FUi.ChooseColor = [](QWidget* AParent, const QColor& AInitial) {
-        return TZelColorDialog::Execute(AParent, AInitial);
-    };
+    FUi.ChooseColor = TWPropertyRows::DefaultChooseColor();
     FUi.ChooseGradient = [this](QWidget* AParent) {
         QMenu menu(AParent);
         for (const QString& file : GradientPresets()) {
@@ -95,69 +91,6 @@ QStringList TWShapeTabs::GradientPresets()
     return files;
 }
 
-void TWShapeTabs::ShowSwatch(QLabel* ALabel, QColor AColor)
-{
-    ALabel->setProperty(SwatchColorProperty, AColor);
-    QPixmap pixmap(SwatchSide, SwatchSide);
-    AColor.setAlpha(255);
-    pixmap.fill(AColor);
-    QPainter painter(&pixmap);
-    painter.setPen(Qt::darkGray);
-    painter.drawRect(0, 0, SwatchSide - 1, SwatchSide - 1);
-    ALabel->setPixmap(pixmap);
-}
-
-QColor TWShapeTabs::SwatchColor(const QLabel* ASwatch)
-{
-    return ASwatch->property(SwatchColorProperty).value<QColor>();
-}
-
-QSlider* TWShapeTabs::AddSlider(QWidget* AParent, QGridLayout* AGrid, int ARow, const QString& ACaption,
-                                const QString& AName, int AMin, int AMax, int APage, int ATicks, int ACode)
-{
-    auto* bar = new QSlider(Qt::Horizontal, AParent);
-    bar->setObjectName(QStringLiteral("TrackBar") + AName);
-    bar->setRange(AMin, AMax);
-    bar->setPageStep(APage);
-    bar->setTickInterval(ATicks);
-    bar->setTickPosition(QSlider::TicksBelow);
-    auto* value = new QLabel(QString::number(bar->value()), AParent);
-    value->setObjectName(QStringLiteral("LabelValue") + AName);
-    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-0000")));
-    connect(bar, &QSlider::valueChanged, value, [value](int AValue) { value->setNum(AValue); });
-    connect(bar, &QSlider::valueChanged, this, [this, ACode] { emit Changed(ACode); });
-    AGrid->addWidget(Caption(AParent, ACaption, QStringLiteral("Label") + AName), ARow, 0);
-    AGrid->addWidget(bar, ARow, 1);
-    AGrid->addWidget(value, ARow, 2);
-    return bar;
-}
-
-QPushButton* TWShapeTabs::AddColorRow(QWidget* AParent, QGridLayout* AGrid, int ARow, const QString& AName,
-                                      QLabel*& ASwatch, int ACode)
-{
-    auto* swatch = new QLabel(AParent);
-    swatch->setObjectName(QStringLiteral("Image") + AName);
-    ShowSwatch(swatch, Qt::black);
-    auto* button = new QPushButton(QStringLiteral("Выбрать"), AParent);
-    button->setObjectName(QStringLiteral("Button") + AName);
-    connect(button, &QPushButton::clicked, this, [this, button, swatch, ACode] {
-        if (!FUi.ChooseColor)
-            return;
-        if (const std::optional<QColor> color = FUi.ChooseColor(button->window(), SwatchColor(swatch))) {
-            ShowSwatch(swatch, *color);
-            emit Changed(ACode);
-        }
-    });
-    ASwatch = swatch;
-    auto* row = new QHBoxLayout;
-    row->addWidget(swatch);
-    row->addWidget(button);
-    row->addStretch();
-    AGrid->addWidget(Caption(AParent, QStringLiteral("Цвет"), QStringLiteral("Label") + AName), ARow, 0);
-    AGrid->addLayout(row, ARow, 1, 1, 2);
-    return button;
-}
-
 // --- pages ----------------------------------------------------------------------------------------------------------
 
 void TWShapeTabs::BuildGeometry()
@@ -182,10 +115,12 @@ void TWShapeTabs::BuildGeometry()
     (void)none;
     (void)noneGrid;
     auto [star, starGrid] = panel(QStringLiteral("PanelStar"));
-    FBeamCount = AddSlider(star, starGrid, 0, QStringLiteral("Кол-во лучей"), QStringLiteral("BeamCount"),
-                           BeamCountMin, BeamCountMax, 15, 15, CodeParam1);
-    FBeamLength = AddSlider(star, starGrid, 1, QStringLiteral("Длина лучей"), QStringLiteral("BeamLength"),
-                            BeamLengthMin, BeamLengthMax, 20, 20, CodeParam2);
+    FBeamCount =
+        TWPropertyRows::AddSlider(star, starGrid, 0, QStringLiteral("Кол-во лучей"), QStringLiteral("BeamCount"),
+                                  BeamCountMin, BeamCountMax, 15, 15, [this] { emit Changed(CodeParam1); });
+    FBeamLength =
+        TWPropertyRows::AddSlider(star, starGrid, 1, QStringLiteral("Длина лучей"), QStringLiteral("BeamLength"),
+                                  BeamLengthMin, BeamLengthMax, 20, 20, [this] { emit Changed(CodeParam2); });
     auto [triangle, triangleGrid] = panel(QStringLiteral("PanelTriangle"));
     FTriangleType = new QComboBox(triangle);
     FTriangleType->setObjectName(QStringLiteral("ComboBoxTriangleType"));
@@ -201,13 +136,14 @@ void TWShapeTabs::BuildGeometry()
         emit Changed(CodeParam1);
     });
     rectGrid->addWidget(FRounded, 0, 0, 1, 3);
-    FRadius = AddSlider(rect, rectGrid, 1, QStringLiteral("Радиус"), QStringLiteral("Radius"), RadiusMin, RadiusMax,
-                        14, 14, CodeParam2);
+    FRadius = TWPropertyRows::AddSlider(rect, rectGrid, 1, QStringLiteral("Радиус"), QStringLiteral("Radius"),
+                                        RadiusMin, RadiusMax, 14, 14, [this] { emit Changed(CodeParam2); });
     auto [arrow, arrowGrid] = panel(QStringLiteral("PanelArrow"));
-    FArrowWidth = AddSlider(arrow, arrowGrid, 0, QStringLiteral("Ширина"), QStringLiteral("ArrowWidth"), ArrowMin,
-                            ArrowMax, 10, 10, CodeParam1);
-    FArrowHeight = AddSlider(arrow, arrowGrid, 1, QStringLiteral("Высота"), QStringLiteral("ArrowHeight"), ArrowMin,
-                             ArrowMax, 10, 10, CodeParam2);
+    FArrowWidth = TWPropertyRows::AddSlider(arrow, arrowGrid, 0, QStringLiteral("Ширина"), QStringLiteral("ArrowWidth"),
+                                            ArrowMin, ArrowMax, 10, 10, [this] { emit Changed(CodeParam1); });
+    FArrowHeight =
+        TWPropertyRows::AddSlider(arrow, arrowGrid, 1, QStringLiteral("Высота"), QStringLiteral("ArrowHeight"),
+                                  ArrowMin, ArrowMax, 10, 10, [this] { emit Changed(CodeParam2); });
     for (QSlider* bar : {FBeamCount, FBeamLength, FRadius, FArrowWidth, FArrowHeight})
         bar->setValue(5); // the controls' start; Refresh shows the builder's values
     FTabs->addTab(FGeometryPage, QStringLiteral("Геометрия"));
@@ -232,7 +168,8 @@ void TWShapeTabs::BuildFill()
 
     grid->addWidget(FSolid, 0, 0, 1, 3);
     auto* solidGrid = new QGridLayout;
-    FSolidButton = AddColorRow(FFillPage, solidGrid, 0, QStringLiteral("SolidColor"), FSolidSwatch, CodeSolidColor);
+    FSolidButton = TWPropertyRows::AddColorRow(FFillPage, solidGrid, 0, QStringLiteral("SolidColor"), FSolidSwatch,
+                                               &FUi.ChooseColor, [this] { emit Changed(CodeSolidColor); });
     grid->addLayout(solidGrid, 1, 1, 1, 2);
 
     grid->addWidget(FGradient, 2, 0, 1, 3);
@@ -294,14 +231,16 @@ void TWShapeTabs::BuildEffects()
     FConture = new QCheckBox(QStringLiteral("Контур"), box);
     FConture->setObjectName(QStringLiteral("CheckBoxConture"));
     grid->addWidget(FConture, 0, 0, 1, 3);
-    FContureButton = AddColorRow(box, grid, 1, QStringLiteral("ContureColor"), FContureSwatch, CodeContureColor);
+    FContureButton = TWPropertyRows::AddColorRow(box, grid, 1, QStringLiteral("ContureColor"), FContureSwatch,
+                                                 &FUi.ChooseColor, [this] { emit Changed(CodeContureColor); });
     FContureType = new QComboBox(box);
     FContureType->setObjectName(QStringLiteral("ComboBoxContureType"));
     FContureType->addItems({QStringLiteral("Сплошная"), QStringLiteral("Двойная"), QStringLiteral("Пунктир")});
     grid->addWidget(Caption(box, QStringLiteral("Стиль"), QStringLiteral("LabelContureType")), 2, 0);
     grid->addWidget(FContureType, 2, 1, 1, 2);
-    FContureWidth = AddSlider(box, grid, 3, QStringLiteral("Ширина"), QStringLiteral("ContureWidth"), ContureWidthMin,
-                              ContureWidthMax, 10, 10, CodeContureWidth);
+    FContureWidth =
+        TWPropertyRows::AddSlider(box, grid, 3, QStringLiteral("Ширина"), QStringLiteral("ContureWidth"),
+                                  ContureWidthMin, ContureWidthMax, 10, 10, [this] { emit Changed(CodeContureWidth); });
     FContureWidth->setValue(5);
     connect(FConture, &QCheckBox::toggled, this, [this](bool AOn) {
         for (QWidget* control : {static_cast<QWidget*>(FContureButton), static_cast<QWidget*>(FContureType),
@@ -404,14 +343,14 @@ void TWShapeTabs::Refresh(const TGR32_Shape& AShape)
     case sfmTexture: FTexture->setChecked(true); break;
     }
     EnableFillRows();
-    ShowSwatch(FSolidSwatch, QColor::fromRgba(AShape.FillSolid()));
+    TWPropertyRows::ShowSwatch(FSolidSwatch, QColor::fromRgba(AShape.FillSolid()));
     FGradientSwatch->setPixmap(QPixmap::fromImage(GradientImage(*AShape.FillGradient(), QSize(48, SwatchSide))));
     FPendingGradient.clear();
     FPendingTexture = AShape.FillTexture()->Name();
     FTextureName->setText(FPendingTexture.isEmpty() ? QString() : QFileInfo(FPendingTexture).fileName());
 
     FConture->setChecked(AShape.ContureEnable());
-    ShowSwatch(FContureSwatch, QColor::fromRgba(AShape.ContureColor()));
+    TWPropertyRows::ShowSwatch(FContureSwatch, QColor::fromRgba(AShape.ContureColor()));
     FContureType->setCurrentIndex(int(AShape.ContureType()));
     FContureWidth->setValue(ContureWidthPosition(AShape.ContureLength()));
     for (QWidget* control : {static_cast<QWidget*>(FContureButton), static_cast<QWidget*>(FContureType),
@@ -450,7 +389,7 @@ bool TWShapeTabs::Apply(int ACode, TGR32_Shape& AShape)
         else
             AShape.SetFillMode(sfmTexture);
         return true;
-    case CodeSolidColor: AShape.SetFillSolid(TColor32(SwatchColor(FSolidSwatch).rgba())); return true;
+    case CodeSolidColor: AShape.SetFillSolid(TColor32(TWPropertyRows::SwatchColor(FSolidSwatch).rgba())); return true;
     case CodeGradientChoose:
         if (!FPendingGradient.isEmpty()) {
             TGR32_Gradient gradient;
@@ -463,7 +402,9 @@ bool TWShapeTabs::Apply(int ACode, TGR32_Shape& AShape)
             AShape.FillTexture()->SetName(FPendingTexture);
         return true;
     case CodeConture: AShape.SetContureEnable(FConture->isChecked()); return true;
-    case CodeContureColor: AShape.SetContureColor(TColor32(SwatchColor(FContureSwatch).rgba())); return true;
+    case CodeContureColor:
+        AShape.SetContureColor(TColor32(TWPropertyRows::SwatchColor(FContureSwatch).rgba()));
+        return true;
     case CodeContureType:
         AShape.SetContureType(TGR32_ShapeContureType(std::clamp(FContureType->currentIndex(), 0, 2)));
         return true;

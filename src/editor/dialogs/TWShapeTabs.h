@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TWPropertyRows.h"
 #include "TZelShapeParams.h"
 
 #include <QColor>
@@ -40,7 +41,7 @@ class TWShapeTabs : public QObject
 public:
     // What asks the user; the system's dialogs unless replaced (tests).
     struct TUi {
-        std::function<std::optional<QColor>(QWidget* AParent, const QColor& AInitial)> ChooseColor;
+        TWPropertyRows::TChooseColor ChooseColor;
         // A gradient preset file (".son"), or empty for none.
         std::function<QString(QWidget* AParent)> ChooseGradient;
         // A picture file, or empty for none; ACurrent is the texture now used.
@@ -101,16 +102,6 @@ public:
 
     // The gradient presets offered by "Обзор": the ".son" files of every "Gradients" folder, user's first.
     static QStringList GradientPresets();
-    // An 18 × 18 opaque swatch of a colour, as the colour labels show it.
-    static void ShowSwatch(QLabel* ALabel, QColor AColor);
-    // A labelled track bar in a grid row (label, bar, value); its value changes emit Changed(ACode).
-    QSlider* AddSlider(QWidget* AParent, QGridLayout* AGrid, int ARow, const QString& ACaption, const QString& AName,
-                       int AMin, int AMax, int APage, int ATicks, int ACode);
-    // A colour row: label, swatch, "Выбрать" button; choosing a colour keeps it on the swatch and emits ACode.
-    QPushButton* AddColorRow(QWidget* AParent, QGridLayout* AGrid, int ARow, const QString& AName, QLabel*& ASwatch,
-                             int ACode);
-    // The colour a swatch holds (the chosen one until the next Refresh).
-    static QColor SwatchColor(const QLabel* ASwatch);
 
 signals:
     void Changed(int ACode);

@@ -47,8 +47,8 @@ QString TZelShapeFiles::TimeName(const QDateTime& ATime)
     return ATime.toString(QStringLiteral("yyyyMMddhhmmsszzz"));
 }
 
-TZelShapeFiles::TResult TZelShapeFiles::SaveNewShape(TGR32_Shape& AShape, const QImage& APicture,
-                                                     const QString& APath, const QDateTime& ANow)
+TZelShapeFiles::TResult TZelShapeFiles::SaveNewShape(TGR32_Shape& AShape, const QImage& APicture, const QString& APath,
+                                                     const QDateTime& ANow)
 {
     TResult result;
     const QString folder = QFileInfo(APath + QLatin1Char('x')).absolutePath();

@@ -48,8 +48,7 @@ int GeometryValue(const TGR32_Shape& AShape, int ACode)
         return first ? Shown(star->BeamCount(), BeamCountMin, BeamCountMax)
                      : Shown(100.0 - star->CenterSize(), BeamLengthMin, BeamLengthMax);
     }
-    case sgTriangle:
-        return first ? int(static_cast<const TGR32_TriangleShape*>(builder)->Types()) : 0;
+    case sgTriangle: return first ? int(static_cast<const TGR32_TriangleShape*>(builder)->Types()) : 0;
     case sgRectangle: {
         const auto* rect = static_cast<const TGR32_RectangleShape*>(builder);
         return first ? int(rect->Rounded()) : Shown(rect->Radius(), RadiusMin, RadiusMax);

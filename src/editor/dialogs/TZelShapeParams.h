@@ -37,6 +37,9 @@ bool ApplyGeometry(TGR32_Shape& AShape, int ACode, int AValue);
 
 // The contour width control shows ContureLength × 10 (rounded, in its range); a position p sets length p / 10.
 int ContureWidthPosition(float AContureLength);
-inline float ContureLengthOf(int APosition) { return float(APosition) / 10.0f; }
+inline float ContureLengthOf(int APosition)
+{
+    return float(APosition) / 10.0f;
+}
 
 } // namespace TZelShapeParams
