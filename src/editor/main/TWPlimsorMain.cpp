@@ -27,6 +27,7 @@
 #include "TZelClipboard.h"
 #include "TZelCommandTable.h"
 #include "TZelMenuTables.h"
+#include "TZelDoProperty.h"
 #include "TZelMessageBox.h"
 #include "ZelValues.h"
 
@@ -188,6 +189,9 @@ TWPlimsorMain::TWPlimsorMain(QWidget* AParent) : QMainWindow(AParent)
 
     connect(FProjectView, &TGR32_ZelProjectView::ProjectReplaced, this, &TWPlimsorMain::HookProject);
     connect(FProjectView, &TGR32_ZelProjectView::ZoomChanged, this, &TWPlimsorMain::ZoomFromView);
+    // After the click's own events: the property dialog is modal.
+    connect(FProjectView, &TGR32_ZelProjectView::LayerDoubleClicked, this, [this] { DoProperty(*this); },
+            Qt::QueuedConnection);
     HookProject();
 
     // The status bar follows the project while the window is idle; the page previews catch up once a second.

@@ -431,6 +431,8 @@ void TGR32_ZelProjectView::mouseDoubleClickEvent(QMouseEvent* AEvent)
         Render();
     UpdateCursor();
     AEvent->accept();
+    if (AEvent->button() == Qt::LeftButton)
+        emit LayerDoubleClicked();
 }
 
 void TGR32_ZelProjectView::mouseMoveEvent(QMouseEvent* AEvent)

@@ -99,6 +99,8 @@ signals:
     void ProjectOpened(bool AOk, const QString& AError);
     // Project() is a new object (after a successful load or NewProject): whoever hooked the old one hooks it again.
     void ProjectReplaced();
+    // A double click with the left button (the window opens the active layer's properties).
+    void LayerDoubleClicked();
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;

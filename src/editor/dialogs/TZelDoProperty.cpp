@@ -1,0 +1,57 @@
+#include "TZelDoProperty.h"
+
+#include "TFormCheckLock.h"
+#include "TGR32_Bitmap.h"
+#include "TGR32_CoreProject.h"
+#include "TGR32_PictureLayer.h"
+#include "TManagerFolder.h"
+#include "TWPlimsorMain.h"
+#include "TZelCommandConditions.h"
+#include "TZelCommandTable.h"
+#include "TZelFileDrop.h"
+
+namespace {
+
+// The empty photo slot, and the placeholder of a template's photo places, which counts as empty here only.
+bool IsEmptyForProperty(const TGR32_PictureLayer& ALayer)
+{
+    if (TZelFileDrop::IsEmptySlot(ALayer))
+        return true;
+    const QString blank = QStringLiteral("Image/BlankTemplates.png");
+    const QString& name = ALayer.Picture().Name();
+    return name.compare(blank, Qt::CaseInsensitive) == 0 ||
+           name.compare(TManagerFolder::Global().ResolveResourceName(blank, mffBase), Qt::CaseInsensitive) == 0;
+}
+
+void PictureProperty(TWPlimsorMain& AMain, TGR32_PictureLayer& ALayer, bool AShapePage)
+{
+    if (IsEmptyForProperty(ALayer)) {
+        AMain.DoReplacePhoto();
+        return;
+    }
+    (void)AShapePage;
+}
+
+} // namespace
+
+void DoProperty(TWPlimsorMain& AMain, int ATab, bool AShapePage)
+{
+    TGR32_CoreLayer* layer = ZelActiveLayer(AMain);
+    if (!layer)
+        return;
+    if (layer->Lock()) {
+        if (!TFormCheckLock::Ask(&AMain))
+            return;
+        // The box may have outlived the layer's page (nothing else runs meanwhile, but be sure).
+        if (ZelActiveLayer(AMain) != layer)
+            return;
+        AMain.EditActiveLayer([](TGR32_CoreLayer& ALayer) { ALayer.SetLock(false); });
+        if (layer->Lock())
+            return;
+    }
+    // One line per layer class.
+    if (auto* picture = dynamic_cast<TGR32_PictureLayer*>(layer))
+        PictureProperty(AMain, *picture, AShapePage);
+    (void)ATab;
+    AMain.Commands().Refresh();
+}
