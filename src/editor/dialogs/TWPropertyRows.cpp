@@ -2,6 +2,8 @@
 
 #include "TZelColorDialog.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +76,21 @@ QPushButton* AddColorRow(QWidget* AParent, QGridLayout* AGrid, int ARow, const Q
     AGrid->addWidget(label, ARow, 0);
     AGrid->addLayout(row, ARow, 1, 1, 2);
     return button;
+}
+
+QPushButton* AddOkCancel(QDialog* ADialog, QBoxLayout* ALayout)
+{
+    auto* buttons = new QDialogButtonBox(ADialog);
+    buttons->setObjectName(QStringLiteral("Buttons"));
+    QPushButton* ok = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("ButtonOk"));
+    ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("ButtonCancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, ADialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, ADialog, &QDialog::reject);
+    ALayout->addWidget(buttons);
+    return ok;
 }
 
 void ShowSwatch(QLabel* ALabel, QColor AColor)

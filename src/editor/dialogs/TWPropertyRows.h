@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
+class QDialog;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -31,6 +33,10 @@ QSlider* AddSlider(QWidget* AParent, QGridLayout* AGrid, int ARow, const QString
 // chosen colour goes onto the swatch and AOnChange runs.
 QPushButton* AddColorRow(QWidget* AParent, QGridLayout* AGrid, int ARow, const QString& AName, QLabel*& ASwatch,
                          const TChooseColor* AChoose, std::function<void()> AOnChange);
+
+// "ОК" (default, accepts) and "Отмена" (rejects) at the foot of ALayout, named "ButtonOk" and "ButtonCancel" in
+// "Buttons"; returns "ОК".
+QPushButton* AddOkCancel(QDialog* ADialog, QBoxLayout* ALayout);
 
 void ShowSwatch(QLabel* ALabel, QColor AColor);
 // The colour a swatch holds (the chosen one until it is shown again).

@@ -52,9 +52,9 @@ TWShadowGroup::TWShadowGroup(QWidget* AParent, int ABaseCode, const TWPropertyRo
 void TWShadowGroup::EnableControls()
 {
     const bool on = FEnable->isChecked();
-    for (QWidget* control : {static_cast<QWidget*>(FColorButton), static_cast<QWidget*>(FSwatch),
-                             static_cast<QWidget*>(FLength), static_cast<QWidget*>(FSmooth),
-                             static_cast<QWidget*>(FAngle)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(FColorButton), static_cast<QWidget*>(FSwatch), static_cast<QWidget*>(FLength),
+          static_cast<QWidget*>(FSmooth), static_cast<QWidget*>(FAngle)})
         control->setEnabled(on);
 }
 

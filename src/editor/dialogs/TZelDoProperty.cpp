@@ -2,10 +2,17 @@
 
 #include "TFormCheckLock.h"
 #include "TGR32_Bitmap.h"
+#include "TGR32_ClipartLayer.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_PictureLayer.h"
+#include "TGR32_ShapeLayer.h"
+#include "TGR32_TransformLayer.h"
+#include "TGR32_ZelProjectView.h"
+#include "TGR32_ZelSurface.h"
 #include "TManagerFolder.h"
+#include "TWClipartProperty.h"
 #include "TWPlimsorMain.h"
+#include "TWShapeProperty.h"
 #include "TZelCommandConditions.h"
 #include "TZelCommandTable.h"
 #include "TZelFileDrop.h"
@@ -52,6 +59,15 @@ void DoProperty(TWPlimsorMain& AMain, int ATab, bool AShapePage)
     // One line per layer class.
     if (auto* picture = dynamic_cast<TGR32_PictureLayer*>(layer))
         PictureProperty(AMain, *picture, AShapePage);
+    else if (auto* shape = dynamic_cast<TGR32_ShapeLayer*>(layer)) {
+        TWShapeProperty dialog(AMain.Project(), &AMain);
+        dialog.SetAllowMirror(AMain.ProjectView().Surface().TransformLayer().Fliped());
+        dialog.ExecuteShow(*shape, ATab);
+    } else if (auto* clipart = dynamic_cast<TGR32_ClipartLayer*>(layer)) {
+        TWClipartProperty dialog(AMain.Project(), &AMain);
+        dialog.SetAllowMirror(AMain.ProjectView().Surface().TransformLayer().Fliped());
+        dialog.ExecuteShow(*clipart);
+    }
     (void)ATab;
     AMain.Commands().Refresh();
 }
