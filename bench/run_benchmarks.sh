@@ -34,7 +34,7 @@ echo "== Soft shadows =="
 echo "== Pages =="
 "$here/bench/page_vs_vips.sh" "$build"
 
-for extra in bench_shape bench_filter bench_page bench_collage_dialog bench_page_list; do
+for extra in bench_shape bench_filter bench_page bench_collage_dialog bench_page_list bench_shape_dialog; do
   if [ -x "$build/bin/$extra" ]; then
     echo "== ${extra#bench_} =="
     "$build/bin/$extra" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true

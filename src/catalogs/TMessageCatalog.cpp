@@ -257,6 +257,9 @@ const TRawEntry RawEntries[] = {
     {"VERSION935", "LANG_PROPERTY_CLIPART", "Свойства рисунка"},
     {"VERSION935", "LANG_PROPERTY_TEXT", "Свойства текста"},
     {"VERSION935", "LANG_PROPERTY_SHAPE", "Свойства фигуры"},
+    // shape and clipart dialogs
+    {"VERSION935", "LANG_SHAPE_SAVE_FAILED", "Не удалось сохранить фигуру: нельзя записать «$File$»."},
+    {"VERSION935", "LANG_SHAPE_FILL_UNREADABLE", "Не удалось прочитать файл «$File$»."},
     // Filters
     {"Filters", "TGR32_AutoContrastFilter", "Автоконтраст"},
     {"Filters", "TGR32_NegativeFilter", "Негатив"},

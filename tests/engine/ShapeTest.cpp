@@ -313,6 +313,37 @@ TEST(Shape, AssignCopiesBuilderAndPropertiesAsOneStep)
     EXPECT_EQ(shape.FillSolid(), 0xFF838BBAu);
 }
 
+TEST(Shape, FillGradientAndTextureAreUndoneWithTheShape)
+{
+    TGR32_History history;
+    history.SetEnable(true);
+    TGR32_Shape shape(&history);
+    const std::vector<TColor32> before = shape.FillGradient()->Colors();
+    TGR32_Shape source;
+    source.FillGradient()->SetColors({0xFF112233, 0xFF445566, 0xFF778899});
+    source.FillGradient()->SetStyle(gsRadialC);
+    source.FillTexture()->SetName(QStringLiteral("/textures/tile.png"));
+
+    // Assign copies both in its one step; a direct change of either is a step of its own.
+    shape.Assign(&source);
+    ASSERT_EQ(history.Count(), 1);
+    EXPECT_EQ(shape.FillGradient()->Colors().size(), 3u);
+    shape.FillGradient()->SetAngle(30);
+    shape.FillTexture()->SetName(QStringLiteral("/textures/other.png"));
+    EXPECT_EQ(history.Count(), 3);
+
+    history.Undo();
+    EXPECT_EQ(shape.FillTexture()->Name(), QStringLiteral("/textures/tile.png"));
+    history.Undo();
+    EXPECT_FLOAT_EQ(shape.FillGradient()->Angle(), 0);
+    history.Undo();
+    EXPECT_EQ(shape.FillGradient()->Colors(), before);
+    EXPECT_EQ(shape.FillGradient()->Style(), TGR32_Shape().FillGradient()->Style());
+    EXPECT_TRUE(shape.FillTexture()->Name().isEmpty());
+    history.Redo();
+    EXPECT_EQ(shape.FillGradient()->Colors(), source.FillGradient()->Colors());
+}
+
 TEST(Shape, TextureTileFollowsTheShorterSide)
 {
     // A 400 × 200 rectangle, scale 30, a 100 × 50 texture: a 120 × 60 tile, so the fill repeats every 120 pixels.

@@ -2,15 +2,19 @@
 
 #include "TFormCheckLock.h"
 #include "TGR32_Bitmap.h"
+#include "TGR32_ClipartLayer.h"
 #include "TGR32_CoreProject.h"
 #include "TGR32_PictureLayer.h"
+#include "TGR32_ShapeLayer.h"
 #include "TGR32_TextLayer.h"
-#include "TManagerFolder.h"
 #include "TGR32_TransformLayer.h"
 #include "TGR32_ZelProjectView.h"
 #include "TGR32_ZelSurface.h"
+#include "TManagerFolder.h"
+#include "TWClipartProperty.h"
 #include "TWPictureProperty.h"
 #include "TWPlimsorMain.h"
+#include "TWShapeProperty.h"
 #include "TWTextProperty.h"
 #include "TZelCommandConditions.h"
 #include "TZelCommandTable.h"
@@ -64,7 +68,18 @@ void DoProperty(TWPlimsorMain& AMain, int ATab, bool AShapePage)
     // One line per layer class.
     if (auto* picture = dynamic_cast<TGR32_PictureLayer*>(layer))
         PictureProperty(AMain, *picture, AShapePage);
-    else if (auto* text = dynamic_cast<TGR32_TextLayer*>(layer)) { TWTextProperty d(AMain.Project(), &AMain); d.ExecuteShow(*text, ATab); }
+    else if (auto* text = dynamic_cast<TGR32_TextLayer*>(layer)) {
+        TWTextProperty dialog(AMain.Project(), &AMain);
+        dialog.ExecuteShow(*text, ATab);
+    } else if (auto* shape = dynamic_cast<TGR32_ShapeLayer*>(layer)) {
+        TWShapeProperty dialog(AMain.Project(), &AMain);
+        dialog.SetAllowMirror(AMain.ProjectView().Surface().TransformLayer().Fliped());
+        dialog.ExecuteShow(*shape, ATab);
+    } else if (auto* clipart = dynamic_cast<TGR32_ClipartLayer*>(layer)) {
+        TWClipartProperty dialog(AMain.Project(), &AMain);
+        dialog.SetAllowMirror(AMain.ProjectView().Surface().TransformLayer().Fliped());
+        dialog.ExecuteShow(*clipart);
+    }
     (void)ATab;
     AMain.Commands().Refresh();
 }

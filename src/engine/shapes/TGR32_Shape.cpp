@@ -126,8 +126,11 @@ std::unique_ptr<TPolygon32> DashedConture(const TPolygonOutline& AOutline, float
 
 TGR32_Shape::TGR32_Shape(TGR32_History* AHistory)
     : FDrawed(std::make_unique<TPolygon32>()), FPolygon(std::make_unique<TPolygon32>()), FHistory(AHistory),
-      FFillGradient(std::make_unique<TGR32_Gradient>()), FFillTexture(std::make_unique<TGR32_Bitmap>())
+      FFillGradient(std::make_unique<TGR32_Gradient>(AHistory)),
+      FFillTexture(std::make_unique<TGR32_Bitmap>(AHistory))
 {
+    // The fill's gradient and texture record in the shape's history too, so that undoing a dialog or an assign
+    // brings back the fill that was chosen before, not only the fill mode.
     FFillGradient->SetOnRebuild([this](TGR32_Gradient*) { DoOnRebuild(); });
     FFillTexture->SetOnRebuild([this](TGR32_Bitmap*) { DoOnRebuild(); });
 }
