@@ -38,10 +38,7 @@ protected:
         EditWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        const TGR32_LayerCollection& layers = Project().ActivePage()->Layers();
-        for (int i = 0; i < layers.Count() && !Photo; ++i)
-            if (auto* picture = dynamic_cast<TGR32_PictureLayer*>(layers.Items(i)); picture && !picture->Deleted())
-                Photo = picture;
+        Photo = FirstPhoto();
         ASSERT_TRUE(Photo);
         Project().SelectLayer(Photo, false);
         Window->Commands().Refresh();

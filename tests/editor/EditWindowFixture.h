@@ -4,7 +4,10 @@
 // folders of their own, Russian texts, every message box answered with OK.
 
 #include "PrefsFixture.h"
+#include "TGR32_CorePage.h"
 #include "TGR32_CoreProject.h"
+#include "TGR32_LayerCollection.h"
+#include "TGR32_PictureLayer.h"
 #include "TMainThemes.h"
 #include "TWPlimsorMain.h"
 #include "TZelMessageBox.h"
@@ -44,6 +47,16 @@ protected:
     }
 
     TGR32_CoreProject& Project() const { return Window->Project(); }
+
+    // The active page's first photo layer that is not deleted; null when it has none.
+    TGR32_PictureLayer* FirstPhoto() const
+    {
+        const TGR32_LayerCollection& layers = Project().ActivePage()->Layers();
+        for (int i = 0; i < layers.Count(); ++i)
+            if (auto* picture = dynamic_cast<TGR32_PictureLayer*>(layers.Items(i)); picture && !picture->Deleted())
+                return picture;
+        return nullptr;
+    }
 
     // The project's tags as a file would hold them.
     QByteArray Tags() const

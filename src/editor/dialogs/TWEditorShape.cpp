@@ -17,6 +17,7 @@
 #include "TWShapeTabs.h"
 #include "TZelMessageBox.h"
 #include "TZelShapeFiles.h"
+#include "TZelDialogParts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -66,15 +67,8 @@ TWEditorShape::TWEditorShape(QWidget* AParent) : QDialog(AParent)
     FTabs = new TWShapeTabs(FPageControl);
     connect(FTabs, &TWShapeTabs::Changed, this, &TWEditorShape::Queue);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->setObjectName(QStringLiteral("Buttons"));
-    FOk = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
-    FOk->setObjectName(QStringLiteral("ButtonOk"));
-    FOk->setDefault(true);
-    auto* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("ButtonCancel"));
+    QDialogButtonBox* buttons = ZelOkCancelBox(this, &FOk, false);
     connect(FOk, &QPushButton::clicked, this, &TWEditorShape::Confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* right = new QVBoxLayout;
     auto* typeRow = new QHBoxLayout;

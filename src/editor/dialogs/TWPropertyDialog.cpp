@@ -4,6 +4,7 @@
 #include "TGR32_History.h"
 #include "TMessageCatalog.h"
 #include "TZelLog.h"
+#include "TZelDialogParts.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -159,16 +160,7 @@ void TWPropertyDialog::RenderPage()
 
 QWidget* TWPropertyDialog::MakeButtons()
 {
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->setObjectName(QStringLiteral("Buttons"));
-    QPushButton* ok = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("ButtonOk"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("ButtonCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    return buttons;
+    return ZelOkCancelBox(this);
 }
 
 void TWPropertyDialog::done(int AResult)

@@ -1,6 +1,7 @@
 #include "TWPropertyRows.h"
 
 #include "TZelColorDialog.h"
+#include "TZelDialogParts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -80,16 +81,8 @@ QPushButton* AddColorRow(QWidget* AParent, QGridLayout* AGrid, int ARow, const Q
 
 QPushButton* AddOkCancel(QDialog* ADialog, QBoxLayout* ALayout)
 {
-    auto* buttons = new QDialogButtonBox(ADialog);
-    buttons->setObjectName(QStringLiteral("Buttons"));
-    QPushButton* ok = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("ButtonOk"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("ButtonCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, ADialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, ADialog, &QDialog::reject);
-    ALayout->addWidget(buttons);
+    QPushButton* ok = nullptr;
+    ALayout->addWidget(ZelOkCancelBox(ADialog, &ok));
     return ok;
 }
 

@@ -10,6 +10,7 @@
 #include "TGR32_ZelSurface.h"
 #include "TLangWidgets.h"
 #include "TManagerFolder.h"
+#include "TZelDialogParts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -247,15 +248,7 @@ TWSettignsProject::TWSettignsProject(TGR32_CoreProject& AProject, TGR32_ZelSurfa
 #endif
     FTabs->addTab(layers, QStringLiteral("Слои"));
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->setObjectName(QStringLiteral("Buttons"));
-    QPushButton* ok = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("ButtonOk"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("ButtonCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = ZelOkCancelBox(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(FTabs);

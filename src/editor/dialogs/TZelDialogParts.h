@@ -1,11 +1,32 @@
 #pragma once
 
-// Small pieces the page dialogs build alike: the "ОК"/"Отмена" row and the single-shot timer that waits for the
+// Small pieces the dialogs build alike: the "ОК"/"Отмена" row or button box and the single-shot timer that waits for the
 // user to pause.
 
 #include <QBoxLayout>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTimer>
+
+// "ОК" (default) and "Отмена" as a button box (objectNames "Buttons", "ButtonOk", "ButtonCancel"): "Отмена" rejects
+// the dialog, "ОК" accepts it unless the caller confirms by itself (AOkAccepts false, e.g. after a check).
+inline QDialogButtonBox* ZelOkCancelBox(QDialog* ADialog, QPushButton** AOk = nullptr, bool AOkAccepts = true)
+{
+    auto* buttons = new QDialogButtonBox(ADialog);
+    buttons->setObjectName(QStringLiteral("Buttons"));
+    QPushButton* ok = buttons->addButton(QStringLiteral("ОК"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("ButtonOk"));
+    ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("ButtonCancel"));
+    if (AOkAccepts)
+        QObject::connect(buttons, &QDialogButtonBox::accepted, ADialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, ADialog, &QDialog::reject);
+    if (AOk)
+        *AOk = ok;
+    return buttons;
+}
 
 // Appends a right-aligned row of "ОК" (default) and "Отмена" (objectNames "ButtonOk", "ButtonCancel") to ALayout.
 inline void ZelAddOkCancel(QWidget* AParent, QBoxLayout* ALayout, QPushButton*& AOk, QPushButton*& ACancel)
