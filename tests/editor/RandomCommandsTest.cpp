@@ -1,6 +1,6 @@
 // A random run of editing commands through the command table on a real project, with random selection changes in
 // between: undoing everything gives back the project's tags as opened, and redoing everything the tags at the end.
-// A failure prints the seed it used; setting PLIMSOR_RANDOM_SEED to that number repeats the same run.
+// Each run prints its seed when it fails; run it again with PLIMSOR_RANDOM_SEED=<seed> for the same sequence.
 #include "TWPlimsorMain.h"
 
 #include "EditWindowFixture.h"

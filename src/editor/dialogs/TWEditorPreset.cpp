@@ -129,11 +129,7 @@ TWEditorPreset::TWEditorPreset(QWidget* AParent) : QDialog(AParent)
     layout->addLayout(right);
     auto* grid = new QGridLayout;
     right->addLayout(grid);
-    const auto label = [this](const char* AName, const QString& AText) {
-        auto* l = new QLabel(AText, this);
-        l->setObjectName(QString::fromLatin1(AName));
-        return l;
-    };
+    const auto label = [this](const char* AName, const QString& AText) { return ZelNamedLabel(this, AName, AText); };
     const auto hint = [&](const char* AName, const QString& AText) {
         QLabel* l = label(AName, AText);
         l->setStyleSheet(QStringLiteral("color: #c00000"));

@@ -85,11 +85,7 @@ TWPageProperty::TWPageProperty(QWidget* AParent) : QDialog(AParent)
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    const auto label = [this](const char* AName, const QString& AText) {
-        auto* l = new QLabel(AText, this);
-        l->setObjectName(QString::fromLatin1(AName));
-        return l;
-    };
+    const auto label = [this](const char* AName, const QString& AText) { return ZelNamedLabel(this, AName, AText); };
 
     FContureEnable = new QCheckBox(QStringLiteral("Контур"), this);
     FContureEnable->setObjectName(QStringLiteral("WContureEnable"));

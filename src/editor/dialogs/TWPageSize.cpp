@@ -89,11 +89,7 @@ TWPageSize::TWPageSize(TManagerPreset& AManager, QWidget* AParent) : QDialog(APa
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    const auto label = [this](const char* AName, const QString& AText) {
-        auto* l = new QLabel(AText, this);
-        l->setObjectName(QString::fromLatin1(AName));
-        return l;
-    };
+    const auto label = [this](const char* AName, const QString& AText) { return ZelNamedLabel(this, AName, AText); };
 
     grid->addWidget(label("LabelPreset", QStringLiteral("Формат страницы:")), 0, 0);
     FPreset = new QComboBox(this);

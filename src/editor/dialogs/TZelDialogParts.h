@@ -6,6 +6,7 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -41,6 +42,14 @@ inline void ZelAddOkCancel(QWidget* AParent, QBoxLayout* ALayout, QPushButton*& 
     buttons->addWidget(AOk);
     buttons->addWidget(ACancel);
     ALayout->addLayout(buttons);
+}
+
+// A label with an objectName, so the language files can translate it.
+inline QLabel* ZelNamedLabel(QWidget* AParent, const char* AName, const QString& AText)
+{
+    auto* label = new QLabel(AText, AParent);
+    label->setObjectName(QString::fromLatin1(AName));
+    return label;
 }
 
 // A stopped single-shot timer of AInterval ms.
