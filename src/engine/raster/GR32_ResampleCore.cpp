@@ -465,6 +465,47 @@ TColor32 SampleBilinear(const TBitmap32& ASource, double AX, double AY, TPixelAc
     return sum.Pixel();
 }
 
+void SampleBilinearLine(const TBitmap32& ASource, double AX, double AY, double ADx, double ADy, int ACount,
+                        TColor32* AOut, TPixelAccessMode AMode)
+{
+    if (ASource.Empty()) {
+        std::fill(AOut, AOut + std::max(0, ACount), TColor32(0));
+        return;
+    }
+    const int w = ASource.Width(), h = ASource.Height();
+    const TColor32* bits = ASource.ScanLine(0);
+    const qint64 stride = h > 1 ? qint64(ASource.ScanLine(1) - bits) : qint64(w);
+    for (int k = 0; k < ACount; ++k) {
+        const double x = AX + k * ADx, y = AY + k * ADy;
+        const double fx = x - 0.5, fy = y - 0.5;
+        // Inside by a margin, so that the floor below needs no far-away guard.
+        if (!(fx >= 0 && fx < w - 1 && fy >= 0 && fy < h - 1)) {
+            AOut[k] = SampleBilinear(ASource, x, y, AMode);
+            continue;
+        }
+        // The same arithmetic, in the same order, as SampleBilinear.
+        const qint64 x0 = qint64(std::floor(fx)), y0 = qint64(std::floor(fy));
+        const double tx = std::clamp(fx - double(x0), 0.0, 1.0), ty = std::clamp(fy - double(y0), 0.0, 1.0);
+        const double wx0 = 1 - tx, wy0 = 1 - ty;
+        const TColor32* r0 = bits + y0 * stride + x0;
+        const TColor32* r1 = r0 + stride;
+        TPremultipliedSum sum;
+        if (wy0 != 0) {
+            if (wx0 != 0)
+                sum.Add(r0[0], wx0 * wy0);
+            if (tx != 0)
+                sum.Add(r0[1], tx * wy0);
+        }
+        if (ty != 0) {
+            if (wx0 != 0)
+                sum.Add(r1[0], wx0 * ty);
+            if (tx != 0)
+                sum.Add(r1[1], tx * ty);
+        }
+        AOut[k] = sum.Pixel();
+    }
+}
+
 TColor32 SampleKernel(const TBitmap32& ASource, double AX, double AY, const TCustomKernel& AKernel,
                       TPixelAccessMode AMode)
 {
