@@ -412,8 +412,10 @@ void TGR32_CoreProject::PaintWorkspace(TBitmap32& ADest)
         FStretchedBackground = std::make_unique<TBitmap32>();
         TBitmap32 source(*FBackground);
         source.SetDrawMode(dmOpaque);
-        if (!FStretchedBackground->SetSize(ADest.Width(), ADest.Height()))
+        if (!FStretchedBackground->SetSize(ADest.Width(), ADest.Height())) {
+            ADest.Clear(FColor);
             return;
+        }
         FStretchedBackground->Draw(FStretchedBackground->BoundsRect(), source);
         FStretchedBackgroundKey = key;
     }
