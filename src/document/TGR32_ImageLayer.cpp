@@ -136,22 +136,32 @@ void TGR32_ImageLayer::PlaceImage()
     t.Translate(w / 2 * std::fabs(sx), h / 2 * std::fabs(sy));
     const QRectF bounds = t.TransformBounds(QRectF(0, 0, w, h));
     const int bw = int(RoundHalfEven(bounds.width())), bh = int(RoundHalfEven(bounds.height()));
-    if (!FBitmap->SetSize(bw, bh, 0x00808080) || FBitmap->Empty())
-        return;
-    FBitmap->CreateAlphaChannel();
     const float angle = Angle();
-    if (angle == 0 || angle == 360) {
-        // Upright: no sampling through the transformation. At the image's own size (the usual case: images are
-        // rendered for the slot) the pixels are copied as they are, which is what sampling the identity map gives;
-        // otherwise they are stretched through the image's resampler. Mirroring turns the result over.
-        if (bw == int(w) && bh == int(h))
-            FBitmap->Image() = FImage->Image().copy();
-        else
-            FBitmap->Draw(FBitmap->BoundsRect(), FImage->BoundsRect(), *FImage);
+    const bool upright = angle == 0 || angle == 360;
+    const auto mirror = [&] {
         if (sx < 0)
             FBitmap->FlipHorz();
         if (sy < 0)
             FBitmap->FlipVert();
+    };
+    if (upright && bw == int(w) && bh == int(h)) {
+        // Upright at the image's own size (the usual case: images are rendered for the slot): the pixels are the
+        // image's, which is what sampling the identity map gives. The bitmap shares them instead of copying them
+        // (a later change of either copies first); output frees the image right after anyway.
+        FBitmap->SetImage(FImage->Image());
+        if (FBitmap->Empty())
+            return;
+        FBitmap->CreateAlphaChannel();
+        mirror();
+        return;
+    }
+    if (!FBitmap->SetSize(bw, bh, 0x00808080) || FBitmap->Empty())
+        return;
+    FBitmap->CreateAlphaChannel();
+    if (upright) {
+        // Upright at another size: stretched through the image's resampler, then turned over where mirrored.
+        FBitmap->Draw(FBitmap->BoundsRect(), FImage->BoundsRect(), *FImage);
+        mirror();
         return;
     }
     t.Translate(-bounds.left(), -bounds.top());

@@ -88,6 +88,9 @@ void TGR32_BCSCorrectFilter::DoPaint(TBitmap32& ABuffer)
     const int64_t kb = TruncSon(std::clamp((FBrightness / 100.0 + 1) * 256, -65536.0, 65536.0));
     const int64_t ks = TruncSon(std::clamp((FSaturation / 100.0 + 1) * 256, -65536.0, 65536.0));
     const int c = std::clamp(contrast, -100, 99);
+    // Neutral settings map every pixel onto itself (each photo slot carries such a filter): nothing to do.
+    if (kb == 256 && ks == 256 && c == 0)
+        return;
     const double f = c > 0 ? 1 / std::cos(c * M_PI / 200) : std::cos(c * 0.015708);
     int contrastTable[256];
     for (int i = 0; i < 256; ++i)
