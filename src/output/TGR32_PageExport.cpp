@@ -5,6 +5,7 @@
 #include "TGR32_CorePage.h"
 #include "TGR32_PageCollection.h"
 #include "TGR32_PageFormat.h"
+#include "TGR32_PageEncoder.h"
 #include "TGR32_PdfWriter.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 QSize TGR32_PageExport::PixelSize(const TGR32_PageFormat& AFormat, const TGR32_ExportOptions& AOptions)
 {
@@ -126,26 +129,76 @@ TGR32_PageExport::TResult TGR32_PageExport::ExportPage(TGR32_CorePage& APage, QS
     return ExportPage(APage, ASize, AFile, AOptions, picture);
 }
 
+namespace {
+
+// The painted page encoded and written to AResult.File (AResult says how that went).
+void EncodeAndWrite(const QImage& APicture, int ADpi, const TGR32_ExportOptions& AOptions,
+                    TGR32_PageExport::TResult& AResult)
+{
+    const QString& file = AResult.File;
+    QString error;
+    const QByteArray bytes =
+        TGR32_PageEncoder::Encode(APicture, TGR32_PageEncoder::FormatOf(file), AOptions.Save, ADpi, &error);
+    if (bytes.isEmpty() || !TGR32_PageEncoder::WriteFile(file, bytes, &error)) {
+        AResult.Status = TGR32_PageExport::pesCannotWrite;
+        AResult.Error = error.startsWith(file) || error.contains(QStringLiteral("\"%1\"").arg(file))
+                            ? error
+                            : QStringLiteral("cannot write \"%1\": %2").arg(file, error);
+    }
+}
+
+// Encoding a page takes about as long as painting it: one page is encoded on a second thread while the next one is
+// painted. The job holds the painted pixels until Finish, so the bitmap they came from is painted again only after
+// that (two bitmaps take turns); no page ever waits in memory beyond the one being encoded.
+class TEncodeJob
+{
+public:
+    ~TEncodeJob() { Finish(); }
+    void Start(const QImage& APicture, std::function<void(const QImage&)> AWork)
+    {
+        Finish();
+        FPicture = APicture;
+        FWork = std::move(AWork);
+        FThread = std::thread([this] {
+            try {
+                FWork(FPicture);
+            } catch (...) {
+                FFailed = true;
+            }
+        });
+    }
+    // Waits for the job; false when it failed with an exception (out of memory). The pixels are let go.
+    bool Finish()
+    {
+        if (FThread.joinable())
+            FThread.join();
+        FPicture = QImage();
+        FWork = nullptr;
+        const bool ok = !FFailed;
+        FFailed = false;
+        return ok;
+    }
+
+private:
+    QImage FPicture;
+    std::function<void(const QImage&)> FWork;
+    std::thread FThread;
+    bool FFailed = false;
+};
+
+} // namespace
+
 TGR32_PageExport::TResult TGR32_PageExport::ExportPage(TGR32_CorePage& APage, QSize ASize, const QString& AFile,
                                                        const TGR32_ExportOptions& AOptions, TGR32_Bitmap& APicture)
 {
     TResult result;
     result.Size = ASize;
     result.File = AFile;
-    const TGR32_ExportFormat format = TGR32_PageEncoder::FormatOf(AFile);
     if (!CheckFormat(result))
         return result;
     if (!Paint(APage, ASize, APicture, result))
         return result;
-    QString error;
-    const QByteArray bytes = TGR32_PageEncoder::Encode(APicture.Image(), format, AOptions.Save,
-                                                       FileDpi(APage.PageFormat(), AOptions), &error);
-    if (bytes.isEmpty() || !TGR32_PageEncoder::WriteFile(AFile, bytes, &error)) {
-        result.Status = pesCannotWrite;
-        result.Error = error.startsWith(AFile) || error.contains(QStringLiteral("\"%1\"").arg(AFile))
-                           ? error
-                           : QStringLiteral("cannot write \"%1\": %2").arg(AFile, error);
-    }
+    EncodeAndWrite(APicture.Image(), FileDpi(APage.PageFormat(), AOptions), AOptions, result);
     return result;
 }
 
@@ -162,29 +215,41 @@ TGR32_PageExport::TResult TGR32_PageExport::Export(TGR32_PageCollection& ACollec
         if (!CheckPage(ACollection, AOptions, result))
             return result;
     }
-    // One picture for every page: pages of one size reuse its pixels instead of asking the system for fresh
-    // memory each time.
-    TGR32_Bitmap picture;
+    // Two pictures take turns: pages of one size reuse their pixels instead of asking the system for fresh memory
+    // each time, and one is encoded while the next page is painted into the other.
+    TGR32_Bitmap pictures[2];
+    TEncodeJob job;
+    TResult written; // the page being encoded, and how its writing went
+    const auto finishWriting = [&] {
+        if (!job.Finish()) {
+            written.Status = pesCannotWrite;
+            written.Error = QStringLiteral("cannot write \"%1\": out of memory").arg(written.File);
+        }
+        return written.Status == pesDone;
+    };
     for (int k = 0; k < APages.size(); ++k) {
         TGR32_CorePage* page = ACollection.ActivePages(APages[k]);
         result = TResult();
         result.Page = APages[k];
         result.Size = PixelSize(page->PageFormat(), AOptions);
-        if (result.Size.isEmpty()) {
-            result.Status = pesNoSize;
-            return result;
-        }
         result.File = AFileName(APages[k]);
-        if (AOnPage && !AOnPage(k, int(APages.size()), APages[k], result.Size)) {
+        if (result.Size.isEmpty())
+            result.Status = pesNoSize;
+        else if (AOnPage && !AOnPage(k, int(APages.size()), APages[k], result.Size))
             result.Status = pesCancelled;
-            return result;
-        }
-        const TResult pageResult = ExportPage(*page, result.Size, result.File, AOptions, picture);
-        result.Status = pageResult.Status;
-        result.Error = pageResult.Error;
+        else if (CheckFormat(result))
+            Paint(*page, result.Size, pictures[k % 2], result);
+        // The page before is written in full first, whatever happened to this one.
+        if (!finishWriting())
+            return written;
         if (result.Status != pesDone)
             return result;
+        written = result;
+        job.Start(pictures[k % 2].Image(), [&written, &AOptions, dpi = FileDpi(page->PageFormat(), AOptions)](
+                                               const QImage& APicture) { EncodeAndWrite(APicture, dpi, AOptions, written); });
     }
+    if (!finishWriting())
+        return written;
     return result;
 }
 
@@ -222,31 +287,69 @@ TGR32_PageExport::TResult TGR32_PageExport::ExportPdf(TGR32_PageCollection& ACol
     TGR32_PdfWriter pdf;
     if (!pdf.Open(AFile, AOptions.Title.isEmpty() ? QFileInfo(AFile).completeBaseName() : AOptions.Title))
         return cannotWrite(pdf.ErrorString());
-    TGR32_Bitmap picture; // reused by every page, as in Export
+    // As in Export: two pictures take turns, one page is encoded while the next is painted; the pages go into the
+    // file in their order, each as soon as its encoding is done.
+    TGR32_Bitmap pictures[2];
+    TEncodeJob job;
+    struct TEncoded {
+        QByteArray Jpeg;
+        QString Error;
+        QSize PageSize;
+        QSize Size;
+    } encoded;
+    bool pending = false;
+    const auto addPending = [&] {
+        const bool finished = job.Finish();
+        if (!pending)
+            return true;
+        pending = false;
+        if (!finished || encoded.Jpeg.isEmpty()) {
+            pdf.Cancel();
+            cannotWrite(finished ? encoded.Error : QStringLiteral("out of memory"));
+            return false;
+        }
+        if (!pdf.AddPage(encoded.PageSize, encoded.Jpeg, encoded.Size)) {
+            cannotWrite(pdf.ErrorString());
+            return false;
+        }
+        encoded.Jpeg.clear();
+        return true;
+    };
     for (int k = 0; k < APages.size(); ++k) {
         TGR32_CorePage& page = *ACollection.ActivePages(APages[k]);
+        const int before = result.Page;
         result.Page = APages[k];
         result.Error.clear();
         result.Size = PixelSize(page.PageFormat(), AOptions);
         if (AOnPage && !AOnPage(k, int(APages.size()), APages[k], result.Size)) {
+            job.Finish();
             pdf.Cancel();
             result.Status = pesCancelled;
             return result;
         }
-        if (!Paint(page, result.Size, picture, result)) {
+        const bool painted = Paint(page, result.Size, pictures[k % 2], result);
+        if (!painted) {
+            job.Finish();
             pdf.Cancel();
             return result;
         }
-        QString error;
-        const QByteArray jpeg =
-            TGR32_PageEncoder::Encode(picture.Image(), TGR32_ExportFormat::Jpeg, AOptions.Save, 0, &error);
-        if (jpeg.isEmpty()) {
-            pdf.Cancel();
-            return cannotWrite(error);
-        }
-        if (!pdf.AddPage(PdfPageSize(page.PageFormat()), jpeg, result.Size))
-            return cannotWrite(pdf.ErrorString());
+        // A failure of the page before is reported for that page.
+        const TResult current = result;
+        result.Page = before;
+        result.Size = encoded.Size;
+        if (!addPending())
+            return result;
+        result = current;
+        encoded.PageSize = PdfPageSize(page.PageFormat());
+        encoded.Size = result.Size;
+        pending = true;
+        job.Start(pictures[k % 2].Image(), [&encoded, &AOptions](const QImage& APicture) {
+            encoded.Jpeg = TGR32_PageEncoder::Encode(APicture, TGR32_ExportFormat::Jpeg, AOptions.Save, 0,
+                                                     &encoded.Error);
+        });
     }
+    if (!addPending())
+        return result;
     if (!pdf.Close())
         return cannotWrite(pdf.ErrorString());
     result.Status = pesDone;
