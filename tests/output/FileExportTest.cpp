@@ -289,4 +289,17 @@ TEST(FileExport, CancelledOrFailedExportsLeaveNoPartialFile)
         EXPECT_TRUE(result.Error.contains(QString::fromLatin1(name))) << result.Error.toStdString();
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // The second of three files cannot be written (pages are encoded while the next one is painted): the failure is
+    // that page's, the first file is whole, and the third is never written.
+    const QStringList files = TGR32_PageExport::OutputFiles(dir.filePath(QStringLiteral("b.png")), {0, 1, 2});
+    ASSERT_EQ(files.size(), 3);
+    QDir().mkdir(files[1]);
+    result = TGR32_PageExport::ExportTo(doc.Project.Pages(), {0, 1, 2}, dir.filePath(QStringLiteral("b.png")),
+                                        TGR32_ExportOptions());
+    EXPECT_EQ(result.Status, TGR32_PageExport::pesCannotWrite);
+    EXPECT_EQ(result.Page, 1);
+    EXPECT_EQ(result.File, files[1]);
+    EXPECT_FALSE(QImage(files[0]).isNull());
+    EXPECT_FALSE(QFileInfo::exists(files[2]));
 }
