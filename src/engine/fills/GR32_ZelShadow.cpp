@@ -168,7 +168,7 @@ bool MakeShadowImage(const TBitmap32& ASource, TBitmap32& AResult, TColor32 ACol
     const int64_t bottom = std::max<int64_t>(h, int64_t(ADy) + h + e);
     const int64_t canvasW = right - left;
     const int64_t canvasH = bottom - top;
-    if (canvasW > INT32_MAX || canvasH > INT32_MAX || !AResult.SetSize(int(canvasW), int(canvasH), 0))
+    if (canvasW > INT32_MAX || canvasH > INT32_MAX || !AResult.SetSizeForOverwrite(int(canvasW), int(canvasH)))
         return false;
     const int imageX = int(-left);
     const int imageY = int(-top);
@@ -176,12 +176,22 @@ bool MakeShadowImage(const TBitmap32& ASource, TBitmap32& AResult, TColor32 ACol
         *AImageX = imageX;
     if (AImageY)
         *AImageY = imageY;
-    if (ASource.Empty())
-        return true;
-
-    // The silhouette with room for the blur on every side.
+    // The blurred shadow's rectangle is written whole below; only the rest of the canvas starts transparent.
     const int planeW = w + 2 * e;
     const int planeH = h + 2 * e;
+    const int planeX = imageX + ADx - e;
+    const int planeY = imageY + ADy - e;
+    if (ASource.Empty()) {
+        AResult.Clear(0);
+        return true;
+    }
+    const int cw = AResult.Width(), ch = AResult.Height();
+    AResult.FillRect(QRect(0, 0, cw, planeY), 0);
+    AResult.FillRect(QRect(0, planeY + planeH, cw, ch - planeY - planeH), 0);
+    AResult.FillRect(QRect(0, planeY, planeX, planeH), 0);
+    AResult.FillRect(QRect(planeX + planeW, planeY, cw - planeX - planeW, planeH), 0);
+
+    // The silhouette with room for the blur on every side.
     std::vector<uint8_t> plane(size_t(planeW) * size_t(planeH), 0);
     for (int y = 0; y < h; ++y) {
         const TColor32* line = ASource.ScanLine(y);
@@ -194,8 +204,6 @@ bool MakeShadowImage(const TBitmap32& ASource, TBitmap32& AResult, TColor32 ACol
     // The shadow in its colour, then the picture over it (exact source-over, as the shadow is itself transparent).
     const TColor32 rgb = AColor & 0x00FFFFFF;
     const uint32_t colorAlpha = AlphaComponent(AColor);
-    const int planeX = imageX + ADx - e;
-    const int planeY = imageY + ADy - e;
     for (int y = 0; y < planeH; ++y) {
         TColor32* out = AResult.ScanLine(planeY + y) + planeX;
         const uint8_t* in = plane.data() + size_t(y) * size_t(planeW);
@@ -228,7 +236,11 @@ void DrawShadow(TBitmap32& ABitmap, TColor32 AColor, float ALength, float AAngle
     const int rw = result.Width();
     const int rh = result.Height();
     if (!ASaveProportions) {
-        ABitmap.Clear(0);
+        // Drawn opaque over the whole bitmap, the result replaces every pixel (a clip rectangle would keep some).
+        if (ABitmap.ClipRect().isEmpty())
+            ABitmap.SetSizeForOverwrite(w, h);
+        else
+            ABitmap.Clear(0);
         ABitmap.Draw(ABitmap.BoundsRect(), result.BoundsRect(), result);
         return;
     }
