@@ -9,6 +9,10 @@
 #  3. A point filter PNG → PNG against `vips copy in.png out.png`. Goal: at most 1.0 ×.
 #  4. `image convert in.jpg out.png --size 1500x1000 --fit` against `vipsthumbnail in.jpg --size 1500x1000 -o
 #     out.png`. Goal: at most 1.0 ×.
+#  Our JPEG files are written at quality 80 with optimal Huffman tables (the program's default); libvips' defaults
+#  are quality 75 without them, which skips a whole-picture coefficient buffer and a second entropy pass (about a
+#  third of our run). Each JPEG figure is therefore given twice: against libvips' defaults, and against libvips
+#  writing what we write ([Q=80,optimize_coding]), which is the same work.
 #  5. For reference: our own decode + encode (`image convert in.jpg out.jpg`), and with PLIMSOR_BENCH_MAGICK=1
 #     ImageMagick's blur (slow: about 7 s a run).
 #
@@ -76,8 +80,10 @@ r100="$(python3 -c 'print(str(100 / 166).replace(".", ","))')"
 echo "load before: $(uptime)"
 
 echo "== 1. Blur of about 20 px (16 MP JPEG) =="
+same="[Q=80,optimize_coding]"
 group blur \
   vips "vips gaussblur '$jpg' '$work/v.jpg' 8" \
+  vipssame "vips gaussblur '$jpg' '$work/v.jpg$same' 8" \
   r20 "'$cli' filter '$jpg' '$work/p.jpg' --filter 'GausianBlurFilter:Radius=$r20'" \
   r100 "'$cli' filter '$jpg' '$work/p.jpg' --filter 'GausianBlurFilter:Radius=$r100'"
 if [ "${PLIMSOR_BENCH_MAGICK:-0}" = 1 ]; then
@@ -87,7 +93,8 @@ fi
 echo "== 2.–4. Point filters, PNG and convert =="
 filters=(NegativeFilter LightnessFilter:Amount=60 ContrastFilter:Amount=60 GrayScaleFilter BCSCorrectFilter
          HSLCorrectFilter)
-args=(copy "vips copy '$jpg' '$work/c.jpg'" ours "'$cli' image convert '$jpg' '$work/c2.jpg'")
+args=(copy "vips copy '$jpg' '$work/c.jpg'" copysame "vips copy '$jpg' '$work/c.jpg$same'"
+      ours "'$cli' image convert '$jpg' '$work/c2.jpg'")
 for f in "${filters[@]}"; do
   args+=("${f%%:*}" "'$cli' filter '$jpg' '$work/f.jpg' --filter '$f'")
 done
@@ -100,6 +107,7 @@ echo "load after: $(uptime)"
 echo
 echo "Results (medians of $runs alternating runs; cpu: user + system; memory: largest peak resident set)"
 line "blur r20 / vips gaussblur:" blur r20 vips 1.0
+line "  the same, vips at our settings:" blur r20 vipssame 1.0
 mem_ours=$(fig blur r20 peak) mem_vips=$(fig blur vips peak)
 printf "  %-34s %s (goal <= 2.0; %d MB against %d MB)\n" "blur r20 peak memory / vips':" \
   "$(ratio "$mem_ours" "$mem_vips")" $((mem_ours / 1024)) $((mem_vips / 1024))
@@ -108,8 +116,10 @@ printf "  %-34s wall %s  cpu %s (flat in the radius: about 1)\n" "blur r100 / bl
 [ "${PLIMSOR_BENCH_MAGICK:-0}" = 1 ] &&
   printf "  %-34s %s\n" "convert -blur 0x8 / vips:" "$(ratio "$(fig magick magick wall)" "$(fig magick vips wall)")"
 line "our decode + encode / vips copy:" point ours copy
+line "  the same, vips at our settings:" point ours copysame
 for f in "${filters[@]}"; do
   line "${f%%:*} / vips copy:" point "${f%%:*}" copy 1.2
+  line "  the same, vips at our settings:" point "${f%%:*}" copysame 1.2
 done
 line "NegativeFilter png / vips copy:" png ours copy 1.0
 line "convert to png / vipsthumbnail:" convert ours thumb 1.0

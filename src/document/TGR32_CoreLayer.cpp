@@ -340,7 +340,7 @@ void TGR32_CoreLayer::ChangeAngle(float AValue)
     Changed();
     if (!FFastRebuild)
         RebuildEvent(TGR32_ChangeKey::LayerAngle);
-    Rebuild();
+    RebuildPlacement();
 }
 
 void TGR32_CoreLayer::SetHandles(TGR32_CoreLayerHandles AValue)
@@ -671,6 +671,7 @@ void TGR32_CoreLayer::DoRebuild()
         FBitmap->ApplyResampler(QStringLiteral("TNearestResampler"));
     RecalculateCorners();
     FRebuildCount = 0;
+    FPlacementCount = 0;
 }
 
 void TGR32_CoreLayer::Paint(TBitmap32& ABuffer)
@@ -685,11 +686,14 @@ void TGR32_CoreLayer::Paint(TBitmap32& ABuffer)
         FProjectSizeOnRebuild = canvas;
     } else if (canvas != FProjectSizeOnRebuild)
         Rebuild();
-    if (FRebuildCount > 0) {
+    if (FRebuildCount > 0 || FPlacementCount > 0) {
         FProjectSizeOnRebuild = canvas;
         FInRebuild = true;
         try {
-            DoRebuild();
+            if (FRebuildCount > 0)
+                DoRebuild();
+            else
+                DoRebuildPlacement();
         } catch (...) {
             FInRebuild = false;
             throw;

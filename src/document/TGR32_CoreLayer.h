@@ -156,6 +156,9 @@ public:
     void Rebuild() { ++FRebuildCount; }
     int RebuildCount() const { return FRebuildCount; }
     bool NeedsRebuild() const { return FRebuildCount > 0; }
+    // Marks the cached bitmap for placing its content again: only the layer's turn changed. A class that keeps its
+    // content turns that again; the others rebuild.
+    void RebuildPlacement() { ++FPlacementCount; }
 
     // Before a page paints for output: a layer that can rebuild on the loading pool queues itself there.
     virtual void PrepareForThreadPaint(QPoint APageSize) { (void)APageSize; }
@@ -209,6 +212,8 @@ protected:
     virtual void DoRebuild();
     // Whether Paint must call DoRebuild although the mark is clear (a picture layer whose rebuild a thread did).
     virtual bool PendingRebuild() const { return false; }
+    // Renders the cached bitmap after RebuildPlacement alone; the base rebuilds it all.
+    virtual void DoRebuildPlacement() { DoRebuild(); }
     virtual void ShapeChanged();
     virtual void RecalculateCorners();
     // The change operations (record and apply).
@@ -230,6 +235,7 @@ protected:
 
     TGR32_History* FHistory = nullptr;
     int FRebuildCount = 1;
+    int FPlacementCount = 0;
     QPoint FProjectSizeOnRebuild;
     std::unique_ptr<TGR32_Bitmap> FBitmap;
 

@@ -222,10 +222,7 @@ void TGR32_CoreProject::DoRenderBuffer()
             FBuffer->SetSize(canvas.width(), canvas.height());
         if (!FBuffer->Empty()) {
             FBuffer->SetClipRect(QRect());
-            if (FBackground->Empty())
-                FBuffer->Clear(FColor);
-            else
-                FBuffer->Draw(FBuffer->BoundsRect(), *FBackground);
+            PaintWorkspace(*FBuffer);
             DoPaintPage(*FBuffer, -1);
             RenderPagesPreview();
         } else if (!FActivePage) {
@@ -381,10 +378,7 @@ void TGR32_CoreProject::RenderPreview(TGR32_CorePage* APage)
     if (!FSecondBuffer->SetSize(canvas.width(), canvas.height()))
         return;
     ApplyResampler(*FSecondBuffer);
-    if (FBackground->Empty())
-        FSecondBuffer->Clear(FColor);
-    else
-        FSecondBuffer->Draw(FSecondBuffer->BoundsRect(), *FBackground);
+    PaintWorkspace(*FSecondBuffer);
     TGR32_CorePage* active = FActivePage;
     FActivePage = APage;
     const int index = FPages->IndexOf(APage);
@@ -401,6 +395,34 @@ void TGR32_CoreProject::RenderPreview(TGR32_CorePage* APage)
         preview.Draw(preview.BoundsRect(), rect, *FSecondBuffer);
     preview.SetName(QStringLiteral("Updated"));
     APage->PagePreviewNeeded = false;
+}
+
+void TGR32_CoreProject::PaintWorkspace(TBitmap32& ADest)
+{
+    if (FBackground->Empty()) {
+        FStretchedBackground.reset();
+        ADest.Clear(FColor);
+        return;
+    }
+    // The stretched pixels are kept as they are and combined onto ADest the way the picture itself is drawn, which
+    // is what stretching it onto ADest does.
+    const qint64 key = FBackground->Image().cacheKey();
+    if (!FStretchedBackground || FStretchedBackgroundKey != key || FStretchedBackground->Width() != ADest.Width() ||
+        FStretchedBackground->Height() != ADest.Height()) {
+        FStretchedBackground = std::make_unique<TBitmap32>();
+        TBitmap32 source(*FBackground);
+        source.SetDrawMode(dmOpaque);
+        if (!FStretchedBackground->SetSize(ADest.Width(), ADest.Height())) {
+            ADest.Clear(FColor);
+            return;
+        }
+        FStretchedBackground->Draw(FStretchedBackground->BoundsRect(), source);
+        FStretchedBackgroundKey = key;
+    }
+    FStretchedBackground->SetDrawMode(FBackground->DrawMode());
+    FStretchedBackground->SetCombineMode(FBackground->CombineMode());
+    FStretchedBackground->SetMasterAlpha(FBackground->MasterAlpha());
+    ADest.Draw(0, 0, *FStretchedBackground);
 }
 
 bool TGR32_CoreProject::RenderPagesPreview()

@@ -314,6 +314,8 @@ private:
     void HistoryRebuild();
     void DeliverQueuedKeys();
     void RenderPreview(TGR32_CorePage* APage);
+    // ADest filled with the workspace colour, or with the workspace picture stretched over it.
+    void PaintWorkspace(TBitmap32& ADest);
     void ChangeSetting(const std::function<void()>& AChange);
     // The temporary folder, made (with fallback names) when the owner never named the program.
     bool EnsureTempFolder();
@@ -347,6 +349,10 @@ private:
     bool FDesigned = true;
     int FDesignQuality = 60;
     std::unique_ptr<TGR32_Bitmap> FBackground;
+    // FBackground stretched to the canvas, kept while neither changes: stretching it again for every frame cost
+    // more than painting the page.
+    std::unique_ptr<TBitmap32> FStretchedBackground;
+    qint64 FStretchedBackgroundKey = 0;
     TColor32 FFrameColor = 0xFF000000;
     TColor32 FColor = 0xFFF0F0F0;
     QString FDesignedResampler = QStringLiteral("TDraftResampler");

@@ -110,6 +110,17 @@ void TGR32_ImageLayer::DoRebuild()
         FImage->Delete();
 }
 
+void TGR32_ImageLayer::DoRebuildPlacement()
+{
+    // After output the image is freed.
+    if (!ImageKeepsOnTurn() || FImage->Empty() || PaintForOutput()) {
+        DoRebuild();
+        return;
+    }
+    TGR32_CoreLayer::DoRebuild();
+    PlaceImage();
+}
+
 void TGR32_ImageLayer::PlaceImage()
 {
     const double w = FImage->Width(), h = FImage->Height();

@@ -33,6 +33,10 @@ protected:
     void DoRebuild() override;
     // Fills FImage; the base only gives it the page bitmap's resampler.
     virtual void DoRebuildImage();
+    // Places the kept FImage again after a turn when the class's FImage does not depend on the angle (see
+    // ImageKeepsOnTurn); rebuilds it all otherwise.
+    void DoRebuildPlacement() override;
+    virtual bool ImageKeepsOnTurn() const { return false; }
     virtual void ChangeFlipX(bool AValue);
     virtual void ChangeFlipY(bool AValue);
     void LoadSonTagsUnknown(TZelSonTag* ATag) override;

@@ -108,6 +108,8 @@ public:
 protected:
     void DoRebuild() override;
     void DoRebuildImage() override;
+    // The photo, its contour, filters, mask, frame and shadow are made upright; the turn is only their placement.
+    bool ImageKeepsOnTurn() const override { return true; }
     bool PendingRebuild() const override { return RebuildByThread.load(); }
     void LoadSonTagsUnknown(TZelSonTag* ATag) override;
     void SaveSonTagsUnknown(TZelSonTag* AParent) const override;

@@ -17,6 +17,7 @@
 #include "TestSupport.h"
 #include "ZelValues.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -243,6 +244,30 @@ TEST_F(ImageLayers, ImageLayerWithoutImageShowsAStretchedGreySquare)
     ASSERT_EQ(image.size(), QSize(300, 100));
     for (const QPoint p : {QPoint(2, 2), QPoint(297, 2), QPoint(150, 50), QPoint(2, 97), QPoint(297, 97)})
         EXPECT_EQ(image.pixel(p), 0xFF7F7F7Fu) << p.x() << "," << p.y();
+}
+
+TEST_F(ImageLayers, TurningAPictureOnlyTurnsItsImageAgain)
+{
+    // The photo's file is gone before the turn: a layer that read it again would lose its picture.
+    const QString photo = Gradient(QStringLiteral("turned.png"), 240, 160, 3);
+    const auto make = [&](float AAngle) {
+        auto* layer = NewPicture(photo, {100, 100, 340, 260});
+        layer->SetContureEnable(true);
+        layer->Shadow().SetEnable(true);
+        layer->SetAngle(AAngle);
+        return layer;
+    };
+    const QImage expected = Painted(make(25));
+    auto* layer = make(0);
+    const QImage upright = Painted(layer);
+    ASSERT_TRUE(QFile::remove(photo));
+    layer->SetAngle(25);
+    EXPECT_EQ(Painted(layer), expected);
+    layer->SetAngle(0);
+    EXPECT_EQ(Painted(layer), upright);
+    // A real change still rebuilds: without its file the photo is gone from the slot.
+    layer->SetContureEnable(false);
+    EXPECT_NE(Painted(layer), upright);
 }
 
 TEST_F(ImageLayers, RectangleContourIsABorderOfThreeHundredthsOfTheSmallerSide)

@@ -57,6 +57,34 @@ TEST(Project, RenderingWithNoPagesPaintsOnlyTheBackgroundAndResetsTheView)
     EXPECT_EQ(project.RenderedFrame(), 1);
 }
 
+TEST(Project, TheWorkspacePictureIsStretchedOverTheCanvasAndFollowsItsChanges)
+{
+    TGR32_CoreProject project;
+    TBitmap32 picture(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            picture.SetPixel(x, y, Color32(uint8_t(60 * x), uint8_t(100 * y), 90, 255));
+    project.Background().Assign(picture);
+    const auto expect = [&](QSize ACanvas) {
+        project.SetCanvasSize(ACanvas);
+        project.BeginUpdate();
+        project.EndUpdate(false);
+        TBitmap32 stretched(ACanvas.width(), ACanvas.height());
+        stretched.Draw(stretched.BoundsRect(), project.Background());
+        ASSERT_EQ(project.Buffer().Width(), ACanvas.width());
+        ASSERT_EQ(project.Buffer().Height(), ACanvas.height());
+        for (int y = 0; y < ACanvas.height(); ++y)
+            for (int x = 0; x < ACanvas.width(); ++x)
+                ASSERT_EQ(project.Buffer().Pixel(x, y), stretched.Pixel(x, y))
+                    << x << "," << y << " of " << ACanvas.width() << " x " << ACanvas.height();
+    };
+    expect({64, 48});
+    // A changed picture and a changed canvas are stretched again.
+    project.Background().SetPixel(1, 1, 0xFFFFFFFF);
+    expect({64, 48});
+    expect({50, 70});
+}
+
 TEST(Project, NestedUpdatesRenderOnceWhenTheOutermostEnds)
 {
     TDocument doc;

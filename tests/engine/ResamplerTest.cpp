@@ -1,8 +1,10 @@
+#include "GR32_ResampleCore.h"
 #include "GR32_Resamplers.h"
 
 #include "Bitmap32TestSupport.h"
 #include "TAffineTransformation.h"
 #include "TBitmap32.h"
+#include "ZelParallel.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +310,60 @@ TEST(ResamplerTest, TransparentPixelsDoNotDarkenNeighbours)
     // A 2 x 1 box average of white and transparent black is half-transparent white, not opaque grey.
     const TBitmap32 half = Stretched(MakeBitmap(2, 1, {0xFFFFFFFF, 0x00000000}), Make("TDraftResampler"), 1, 1);
     EXPECT_EQ(Hex(half.Pixel(0, 0)), Hex(0x80FFFFFFu));
+}
+
+TEST(ResamplerTest, BilinearLinesGiveThePointSamplesBitForBit)
+{
+    // Uneven alpha makes every weight show in the colour; lines start outside, inside and on the last pixel centres.
+    std::mt19937 random(7);
+    TBitmap32 source(37, 23);
+    for (int y = 0; y < source.Height(); ++y)
+        for (int x = 0; x < source.Width(); ++x)
+            source.SetPixel(x, y, TColor32(random()));
+    std::uniform_real_distribution<double> position(-3, 40), step(-1.5, 1.5);
+    for (const TPixelAccessMode mode : {pamSafe, pamWrap, pamTransparentEdge}) {
+        for (int line = 0; line < 200; ++line) {
+            double x = position(random), y = position(random) * 23 / 37, dx = step(random), dy = step(random);
+            if (line % 4 == 0) {
+                // Exactly on centres, down the last column: the right-hand neighbour lies outside.
+                x = 36.5, y = 0.5, dx = 0, dy = 1;
+            } else if (line % 4 == 1) {
+                dy = 0;
+            }
+            TColor32 out[60];
+            GR32Resample::SampleBilinearLine(source, x, y, dx, dy, 60, out, mode);
+            for (int k = 0; k < 60; ++k)
+                ASSERT_EQ(Hex(out[k]), Hex(GR32Resample::SampleBilinear(source, x + k * dx, y + k * dy, mode)))
+                    << "mode " << int(mode) << " line " << line << " sample " << k;
+        }
+    }
+}
+
+TEST(ResamplerTest, TurnedDrawsGiveTheSameOnOneThreadAsShared)
+{
+    TBitmap32 source(300, 200);
+    for (int y = 0; y < source.Height(); ++y)
+        for (int x = 0; x < source.Width(); ++x)
+            source.SetPixel(x, y, Color32(uint8_t(x), uint8_t(y), uint8_t(x ^ y), uint8_t(128 + (x + y) % 128)));
+    TAffineTransformation t;
+    t.Rotate(33);
+    t.Scale(1.3, 1.1);
+    const QRectF bounds = t.TransformBounds(QRectF(0, 0, 300, 200));
+    t.Translate(-bounds.left(), -bounds.top());
+    for (const char* name : {"TLinearResampler", "TDraftResampler", "TKernelResampler"}) {
+        const bool kernel = std::string(name) == "TKernelResampler";
+        source.SetResampler(Make(name, pamTransparentEdge, kernel ? "TCubicKernel" : nullptr));
+        source.SetDrawMode(dmBlend);
+        TBitmap32 shared(int(bounds.width()) + 1, int(bounds.height()) + 1, 0xFF204060);
+        TBitmap32 alone(shared);
+        shared.Transform(source, t);
+        {
+            const TZelOneThread oneThread;
+            alone.Transform(source, t);
+        }
+        ASSERT_EQ(shared.Image(), alone.Image()) << name;
+        EXPECT_NE(shared.Pixel(shared.Width() / 2, shared.Height() / 2), 0xFF204060u) << name;
+    }
 }
 
 TEST(ResamplerTest, PointSamples)

@@ -9,8 +9,7 @@
 #include "ZelValues.h"
 
 #include "TBitmap32.h"
-
-#include <thread>
+#include "ZelParallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -53,23 +52,7 @@ TGR32_CoreFilter::~TGR32_CoreFilter()
 void TGR32_CoreFilter::ParallelFor(int ACount, int64_t AWorkSize,
                                    const std::function<void(int AFirst, int ALast)>& AWork)
 {
-    constexpr int64_t MinParallelWork = 1 << 16;
-    const int cores = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-    const int slices = AWorkSize < MinParallelWork ? 1 : std::min(cores, ACount);
-    if (slices <= 1) {
-        if (ACount > 0)
-            AWork(0, ACount - 1);
-        return;
-    }
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(slices - 1));
-    for (int s = 1; s < slices; ++s) {
-        const int first = int(int64_t(ACount) * s / slices), last = int(int64_t(ACount) * (s + 1) / slices) - 1;
-        threads.emplace_back([&AWork, first, last] { AWork(first, last); });
-    }
-    AWork(0, int(int64_t(ACount) / slices) - 1);
-    for (std::thread& t : threads)
-        t.join();
+    ZelParallelFor(ACount, AWorkSize, AWork);
 }
 
 void TGR32_CoreFilter::ForEachLine(TBitmap32& ABuffer, const std::function<void(uint32_t* ALine, int AWidth)>& ALine)

@@ -465,6 +465,74 @@ TColor32 SampleBilinear(const TBitmap32& ASource, double AX, double AY, TPixelAc
     return sum.Pixel();
 }
 
+void SampleBilinearLine(const TBitmap32& ASource, double AX, double AY, double ADx, double ADy, int ACount,
+                        TColor32* AOut, TPixelAccessMode AMode)
+{
+    if (ASource.Empty()) {
+        std::fill(AOut, AOut + std::max(0, ACount), TColor32(0));
+        return;
+    }
+    const int w = ASource.Width(), h = ASource.Height();
+    const TColor32* bits = ASource.ScanLine(0);
+    const qint64 stride = h > 1 ? qint64(ASource.ScanLine(1) - bits) : qint64(w);
+    for (int k = 0; k < ACount; ++k) {
+        const double x = AX + k * ADx, y = AY + k * ADy;
+        const double fx = x - 0.5, fy = y - 0.5;
+        // Inside by a margin, so that the floor below needs no far-away guard.
+        if (!(fx >= 0 && fx < w - 1 && fy >= 0 && fy < h - 1)) {
+            AOut[k] = SampleBilinear(ASource, x, y, AMode);
+            continue;
+        }
+        // The same arithmetic, in the same order, as SampleBilinear.
+        const qint64 x0 = qint64(std::floor(fx)), y0 = qint64(std::floor(fy));
+        const double tx = std::clamp(fx - double(x0), 0.0, 1.0), ty = std::clamp(fy - double(y0), 0.0, 1.0);
+        const double wx0 = 1 - tx, wy0 = 1 - ty;
+        const TColor32* r0 = bits + y0 * stride + x0;
+        const TColor32* r1 = r0 + stride;
+#ifdef GR32_RESAMPLE_SSE2
+        // Two channels per register, each lane doing the scalar steps in the scalar order. The weights that
+        // SampleBilinear skips are exact zeros here, and adding those changes no sum.
+        __m128d bg = _mm_setzero_pd(), ra = _mm_setzero_pd();
+        const auto add = [&](TColor32 APixel, double AWeight) {
+            const __m128d wa = _mm_set1_pd(AWeight * double(APixel >> 24));
+            bg = _mm_add_pd(bg, _mm_mul_pd(wa, _mm_set_pd(double((APixel >> 8) & 0xFF), double(APixel & 0xFF))));
+            ra = _mm_add_pd(ra, _mm_mul_pd(wa, _mm_set_pd(1.0, double((APixel >> 16) & 0xFF))));
+        };
+        add(r0[0], wx0 * wy0);
+        add(r0[1], tx * wy0);
+        add(r1[0], wx0 * ty);
+        add(r1[1], tx * ty);
+        const double alpha = _mm_cvtsd_f64(_mm_unpackhi_pd(ra, ra));
+        const __m128d lo = _mm_setzero_pd(), hi = _mm_set1_pd(255.0);
+        const int a = _mm_cvtsd_si32(_mm_min_sd(_mm_max_sd(_mm_set_sd(alpha), lo), hi));
+        if (a == 0) {
+            AOut[k] = 0;
+            continue;
+        }
+        const __m128d aa = _mm_set1_pd(alpha);
+        const __m128i bgi = _mm_cvtpd_epi32(_mm_min_pd(_mm_max_pd(_mm_div_pd(bg, aa), lo), hi));
+        const __m128i rai = _mm_cvtpd_epi32(_mm_min_pd(_mm_max_pd(_mm_div_pd(ra, aa), lo), hi));
+        AOut[k] = TColor32(a) << 24 | TColor32(_mm_cvtsi128_si32(rai)) << 16 |
+                  TColor32(_mm_cvtsi128_si32(_mm_shuffle_epi32(bgi, 1))) << 8 | TColor32(_mm_cvtsi128_si32(bgi));
+#else
+        TPremultipliedSum sum;
+        if (wy0 != 0) {
+            if (wx0 != 0)
+                sum.Add(r0[0], wx0 * wy0);
+            if (tx != 0)
+                sum.Add(r0[1], tx * wy0);
+        }
+        if (ty != 0) {
+            if (wx0 != 0)
+                sum.Add(r1[0], wx0 * ty);
+            if (tx != 0)
+                sum.Add(r1[1], tx * ty);
+        }
+        AOut[k] = sum.Pixel();
+#endif
+    }
+}
+
 TColor32 SampleKernel(const TBitmap32& ASource, double AX, double AY, const TCustomKernel& AKernel,
                       TPixelAccessMode AMode)
 {

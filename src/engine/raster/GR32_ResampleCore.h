@@ -78,6 +78,10 @@ void SeparableResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, cons
 // Point samples at the continuous position (AX, AY) (pixel centres at +0.5).
 TColor32 SampleNearest(const TBitmap32& ASource, double AX, double AY, TPixelAccessMode AMode);
 TColor32 SampleBilinear(const TBitmap32& ASource, double AX, double AY, TPixelAccessMode AMode);
+// ACount bilinear samples along a line: AOut[k] = SampleBilinear(ASource, AX + k * ADx, AY + k * ADy, AMode), bit for
+// bit, with the positions whose four pixels all lie inside the source done without the per-call edge handling.
+void SampleBilinearLine(const TBitmap32& ASource, double AX, double AY, double ADx, double ADy, int ACount,
+                        TColor32* AOut, TPixelAccessMode AMode);
 TColor32 SampleKernel(const TBitmap32& ASource, double AX, double AY, const TCustomKernel& AKernel,
                       TPixelAccessMode AMode);
 

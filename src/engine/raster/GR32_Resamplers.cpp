@@ -262,9 +262,7 @@ TColor32 TLinearResampler::GetSampleFloat(const TBitmap32& ASource, double AX, d
 void TLinearResampler::GetSampleLine(const TBitmap32& ASource, double AX, double AY, double ADx, double ADy, int ACount,
                                      TColor32* AOut) const
 {
-    const TPixelAccessMode mode = PixelAccessMode();
-    for (int k = 0; k < ACount; ++k)
-        AOut[k] = SampleBilinear(ASource, AX + k * ADx, AY + k * ADy, mode);
+    SampleBilinearLine(ASource, AX, AY, ADx, ADy, ACount, AOut, PixelAccessMode());
 }
 
 void TLinearResampler::DoResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, const TBitmap32& ASource) const
@@ -282,9 +280,7 @@ TColor32 TDraftResampler::GetSampleFloat(const TBitmap32& ASource, double AX, do
 void TDraftResampler::GetSampleLine(const TBitmap32& ASource, double AX, double AY, double ADx, double ADy, int ACount,
                                     TColor32* AOut) const
 {
-    const TPixelAccessMode mode = PixelAccessMode();
-    for (int k = 0; k < ACount; ++k)
-        AOut[k] = SampleBilinear(ASource, AX + k * ADx, AY + k * ADy, mode);
+    SampleBilinearLine(ASource, AX, AY, ADx, ADy, ACount, AOut, PixelAccessMode());
 }
 
 void TDraftResampler::DoResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, const TBitmap32& ASource) const

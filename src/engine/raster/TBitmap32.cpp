@@ -4,6 +4,7 @@
 #include "GR32_Blend.h"
 #include "GR32_Resamplers.h"
 #include "TAffineTransformation.h"
+#include "ZelParallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -286,24 +287,30 @@ void TBitmap32::Transform(const TBitmap32& ASource, const TAffineTransformation&
         sourceAt(AX, ACy, u, v);
         return u >= lo && u < hiX && v >= lo && v < hiY;
     };
-    std::vector<TColor32> line(static_cast<size_t>(x1 - x0));
-    for (int y = y0; y < y1; ++y) {
-        const double cy = y + 0.5;
-        int first = x0;
-        while (first < x1 && !inside(first, cy))
-            ++first;
-        if (first == x1)
-            continue;
-        int last = x1 - 1;
-        while (last > first && !inside(last, cy))
-            --last;
-        const int count = last - first + 1;
-        double u, v;
-        sourceAt(first, cy, u, v);
-        resampler.GetSampleLine(ASource, u, v, du, dv, count, line.data());
-        CombineLine(line.data(), ScanLine(y) + first, count, ASource.FDrawMode, ASource.FCombineMode,
-                    ASource.FMasterAlpha);
-    }
+    // Rows are independent, so bands of them run side by side; the pixels are detached once here and the bands
+    // only write through plain pointers.
+    TColor32* bits = Bits();
+    const qsizetype stride = FImage.bytesPerLine() / qsizetype(sizeof(TColor32));
+    ZelParallelFor(y1 - y0, int64_t(x1 - x0) * (y1 - y0) * 8, [&](int AFirst, int ALast) {
+        std::vector<TColor32> line(static_cast<size_t>(x1 - x0));
+        for (int y = y0 + AFirst; y <= y0 + ALast; ++y) {
+            const double cy = y + 0.5;
+            int first = x0;
+            while (first < x1 && !inside(first, cy))
+                ++first;
+            if (first == x1)
+                continue;
+            int last = x1 - 1;
+            while (last > first && !inside(last, cy))
+                --last;
+            const int count = last - first + 1;
+            double u, v;
+            sourceAt(first, cy, u, v);
+            resampler.GetSampleLine(ASource, u, v, du, dv, count, line.data());
+            CombineLine(line.data(), bits + stride * y + first, count, ASource.FDrawMode, ASource.FCombineMode,
+                        ASource.FMasterAlpha);
+        }
+    });
 }
 
 void TBitmap32::FlipHorz()
