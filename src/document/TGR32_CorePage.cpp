@@ -778,6 +778,40 @@ void TGR32_CorePage::FreePixels()
     RebuildLayers(false);
 }
 
+namespace {
+
+// ARect is all of ABitmap and no clip rectangle keeps a draw from any of its pixels.
+bool CoversWholeBitmap(const TBitmap32& ABitmap, const QRect& ARect)
+{
+    const QRect clip = ABitmap.ClipRect();
+    return !ABitmap.Empty() && ARect == ABitmap.BoundsRect() && (clip.isEmpty() || clip.contains(ARect));
+}
+
+// Lends the pixels of ADest to ABorrower for the scope, and gives back what the borrower holds at its end (also when
+// the painting throws), leaving the borrower empty.
+class TLentPixels
+{
+public:
+    TLentPixels(TBitmap32& ADest, TBitmap32& ABorrower) : FDest(ADest), FBorrower(ABorrower)
+    {
+        FBorrower.SetImage(FDest.Image());
+        FDest.Delete(); // the borrower's pixels are its own now, written without a copy
+    }
+    TLentPixels(const TLentPixels&) = delete;
+    TLentPixels& operator=(const TLentPixels&) = delete;
+    ~TLentPixels()
+    {
+        FDest.SetImage(FBorrower.Image());
+        FBorrower.Delete();
+    }
+
+private:
+    TBitmap32& FDest;
+    TBitmap32& FBorrower;
+};
+
+} // namespace
+
 bool TGR32_CorePage::DoPaint(TBitmap32& ADest, const QRect& ARect)
 {
     TGR32_CoreProject* project = Project();
@@ -803,14 +837,23 @@ bool TGR32_CorePage::DoPaint(TBitmap32& ADest, const QRect& ARect)
                 FLayers->Items(i)->PrepareForThreadPaint(QPoint(size.width(), size.height()));
             }
         }
-        if (FRebuildCount > 0 || FBitmap->Empty())
+        if (FPaintToMode && !(FPaintToFlag & pptfNoPage) && CoversWholeBitmap(ADest, ARect) &&
+            QSize(ADest.Width(), ADest.Height()) == GetSize()) {
+            // Output onto a whole bitmap of the page's own size: the background is painted straight into the
+            // destination's pixels, which the page bitmap borrows meanwhile. Drawn opaque over all of them it would
+            // replace every pixel anyway; this way no second page-sized bitmap is made and nothing is copied.
+            TLentPixels lent(ADest, *FBitmap);
             RenderBackground();
-        const QRect oldClip = ADest.ClipRect();
-        if (!(FPaintToFlag & pptfNoPage) || !FPaintToMode) {
-            FBitmap->SetDrawMode(dmOpaque);
-            ADest.Draw(ARect, *FBitmap);
+        } else {
+            if (FRebuildCount > 0 || FBitmap->Empty())
+                RenderBackground();
+            const QRect oldClip = ADest.ClipRect();
+            if (!(FPaintToFlag & pptfNoPage) || !FPaintToMode) {
+                FBitmap->SetDrawMode(dmOpaque);
+                ADest.Draw(ARect, *FBitmap);
+            }
+            ADest.SetClipRect(oldClip);
         }
-        ADest.SetClipRect(oldClip);
         if (!(FPaintToMode && (FPaintToFlag & pptfNoLayers)))
             PaintLayers(ADest, ARect);
         if (FFrameAndContureDrawOnForeground && !(FPaintToMode && (FPaintToFlag & pptfNoPage)) &&

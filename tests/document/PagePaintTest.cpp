@@ -82,3 +82,30 @@ TEST(PagePaint, PaintFlagsLeaveOutThePageOrTheLayers)
     doc.Page->PaintTo(out, out.BoundsRect(), pptfNoLayers);
     EXPECT_EQ(out.Pixel(25, 50), 0xFF00FF00u);
 }
+
+// A whole bitmap of the page's size gets the background painted straight into its pixels; a larger bitmap, or one
+// with a clip rectangle, gets it drawn over: both must give the same page, and a clip must still keep pixels out.
+TEST(PagePaint, PaintingIntoTheWholeBitmapMatchesPaintingIntoAPartOfOne)
+{
+    TDocument doc(120, 80);
+    doc.Page->SetFillSolidColor(0xFF405060);
+    doc.Page->SetContureEnable(true); // the contour replaces the background's pixels while it paints
+    doc.AddLayer({10, 10, 70, 50});
+    doc.AddLayer({50, 30, 110, 75})->SetAngle(15);
+    const QSize size = doc.Page->GetThumbnailSize(0);
+    ASSERT_FALSE(size.isEmpty());
+
+    TBitmap32 whole(size.width(), size.height(), 0xFF000000);
+    ASSERT_TRUE(doc.Page->PaintTo(whole, whole.BoundsRect()));
+    TBitmap32 larger(size.width() + 20, size.height() + 10, 0xFF000000);
+    const QRect inside(QPoint(20, 10), size);
+    ASSERT_TRUE(doc.Page->PaintTo(larger, inside));
+    EXPECT_EQ(larger.Image().copy(inside), whole.Image());
+    EXPECT_EQ(larger.Pixel(5, 5), 0xFF000000u);
+
+    TBitmap32 clipped(size.width(), size.height(), 0xFF000000);
+    clipped.SetClipRect(QRect(0, 0, size.width() / 2, size.height()));
+    ASSERT_TRUE(doc.Page->PaintTo(clipped, clipped.BoundsRect()));
+    EXPECT_EQ(clipped.Pixel(size.width() - 1, 0), 0xFF000000u);
+    EXPECT_EQ(clipped.Pixel(0, 0), whole.Pixel(0, 0));
+}

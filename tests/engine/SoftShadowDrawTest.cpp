@@ -252,3 +252,31 @@ TEST(SoftShadowDraw, Golden)
     DrawShadow(bitmap, 0xFF202060, 3, -45, 20, true);
     EXPECT_TRUE(ImageMatchesGolden(bitmap.Image(), "shadow/card", 1));
 }
+
+// Large blurs are made shrunk and stretched back: the result must stay within a step or two of the blur at full
+// size, for straight and round edges, thin and wide pictures, and down to the radius where the shrinking starts.
+TEST(SoftShadowBlur, ShrunkBlurStaysCloseToTheFullSizeOne)
+{
+    TBitmap32 card(300, 200, 0xFF000000);
+    TBitmap32 disc(161, 161, 0);
+    for (int y = 0; y < 161; ++y)
+        for (int x = 0; x < 161; ++x)
+            if ((x - 80) * (x - 80) + (y - 80) * (y - 80) <= 80 * 80)
+                disc.SetPixel(x, y, 0xC0FFFFFF);
+    TBitmap32 bar(400, 9, 0xFF000000);
+    for (const TBitmap32* picture : {&card, &disc, &bar}) {
+        for (const double radius : {16.0, 25.0, 70.0}) {
+            SCOPED_TRACE(testing::Message() << picture->Width() << "x" << picture->Height() << ", radius " << radius);
+            ASSERT_GT(ShadowBlurStep(radius), 1);
+            const int margin = ShadowBlurExtent(radius);
+            const std::vector<uint8_t> full = ShadowSilhouette(*picture, margin, radius, 1);
+            const std::vector<uint8_t> shrunk = ShadowSilhouette(*picture, margin, radius);
+            ASSERT_EQ(shrunk.size(), full.size());
+            int worst = 0;
+            for (size_t i = 0; i < full.size(); ++i)
+                worst = std::max(worst, std::abs(int(full[i]) - int(shrunk[i])));
+            EXPECT_LE(worst, 3);
+        }
+    }
+    EXPECT_EQ(ShadowBlurStep(15.9), 1) << "small radii keep the full-size blur";
+}

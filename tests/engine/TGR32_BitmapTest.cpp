@@ -223,6 +223,35 @@ TEST(TGR32_Bitmap, CropWindowsAreMovedNotCut)
     EXPECT_EQ(b.Pixel(99, 5), 0xFFFF0000u);
 }
 
+// A crop onto a bitmap that already has pixels of the slot's size: every one is replaced, and a picture drawn by
+// blending comes out as if blended over transparent black, half-transparent and transparent pixels included.
+TEST(TGR32_Bitmap, CropsReplaceEveryPixelAsIfDrawnOverTransparentBlack)
+{
+    TBitmap32 image(40, 30, 0xFF20A040);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            if ((x / 5 + y / 5) % 3 != 0)
+                image.SetPixel(x, y, (x / 5 + y / 5) % 3 == 1 ? 0x80FF8000u : 0x00123456u);
+    for (const TCombineMode mode : {cmMerge, cmBlend}) {
+        for (const uint8_t master : {uint8_t(255), uint8_t(100)}) {
+            SCOPED_TRACE(testing::Message() << "combine " << int(mode) << ", master alpha " << int(master));
+            TGR32_Bitmap picture; // draws by blending
+            picture.Assign(image);
+            picture.SetDrawMode(dmBlend);
+            picture.SetCombineMode(mode);
+            picture.SetMasterAlpha(master);
+            const TFloatRect crop{0.1f, 0.2f, 0.8f, 0.9f};
+            TGR32_Bitmap expected;
+            expected.SetSize(33, 25);
+            expected.Draw(expected.BoundsRect(), QRect(4, 6, 28, 21), picture);
+            TGR32_Bitmap slot;
+            slot.SetSize(33, 25, 0xFFABCDEF); // what an earlier photo left
+            slot.DrawCrop(picture, crop, QPoint(33, 25), 0, 0);
+            EXPECT_EQ(slot.Image(), expected.Image());
+        }
+    }
+}
+
 TEST(TGR32_Bitmap, ContourGolden)
 {
     TGR32_Bitmap b;

@@ -155,6 +155,83 @@ void BlurShadowAlpha(std::vector<uint8_t>& APlane, int AWidth, int AHeight, doub
         std::copy(other.begin(), other.end(), APlane.begin());
 }
 
+int ShadowBlurStep(double ARadius)
+{
+    const double sigma = SigmaOfRadius(ARadius);
+    return sigma >= 8 ? std::max(2, int(std::min(sigma / 6, 1e6))) : 1;
+}
+
+std::vector<uint8_t> ShadowSilhouette(const TBitmap32& ASource, int AMargin, double ARadius, int AStep)
+{
+    const int w = ASource.Width(), h = ASource.Height();
+    const int planeW = w + 2 * AMargin, planeH = h + 2 * AMargin;
+    std::vector<uint8_t> plane(size_t(planeW) * size_t(planeH), 0);
+    const int k = AStep > 0 ? AStep : ShadowBlurStep(ARadius);
+    const int lowW = (planeW + k - 1) / k, lowH = (planeH + k - 1) / k;
+    if (k == 1 || lowW < 2 || lowH < 2) {
+        for (int y = 0; y < h; ++y) {
+            const TColor32* line = ASource.ScanLine(y);
+            uint8_t* out = plane.data() + size_t(y + AMargin) * size_t(planeW) + size_t(AMargin);
+            for (int x = 0; x < w; ++x)
+                out[x] = AlphaComponent(line[x]);
+        }
+        BlurShadowAlpha(plane, planeW, planeH, ARadius);
+        return plane;
+    }
+
+    // Averages of k x k blocks of the plane (beyond the picture it is 0).
+    std::vector<uint32_t> sums(size_t(lowW) * size_t(lowH), 0);
+    std::vector<int> cell(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        cell[size_t(x)] = (x + AMargin) / k;
+    for (int y = 0; y < h; ++y) {
+        const TColor32* line = ASource.ScanLine(y);
+        uint32_t* row = sums.data() + size_t((y + AMargin) / k) * size_t(lowW);
+        for (int x = 0; x < w; ++x)
+            row[cell[size_t(x)]] += AlphaComponent(line[x]);
+    }
+    const uint64_t area = uint64_t(k) * uint64_t(k);
+    std::vector<uint8_t> low(sums.size());
+    for (size_t i = 0; i < sums.size(); ++i)
+        low[i] = uint8_t((sums[i] + area / 2) / area);
+    // The block averages and the linear stretch widen the blur by about k² / 12 and k² / 6 of variance; the shrunk
+    // blur gives the rest.
+    const double sigma = SigmaOfRadius(ARadius);
+    const double lowSigma = std::sqrt(std::max(sigma * sigma - double(k) * k / 4, 1.0)) / k;
+    BlurShadowAlpha(low, lowW, lowH, 2 * lowSigma);
+
+    // Stretched back linearly between the blocks' centres.
+    struct TTap {
+        int I;
+        float F;
+    };
+    auto taps = [k](int ACount, int ALowCount) {
+        std::vector<TTap> t(static_cast<size_t>(ACount));
+        for (int i = 0; i < ACount; ++i) {
+            const double u = std::clamp((i - (k - 1) / 2.0) / k, 0.0, double(ALowCount - 1));
+            const int i0 = std::min(int(u), ALowCount - 2);
+            t[size_t(i)] = {i0, float(u - i0)};
+        }
+        return t;
+    };
+    const std::vector<TTap> tx = taps(planeW, lowW), ty = taps(planeH, lowH);
+    std::vector<float> mixed(static_cast<size_t>(lowW));
+    for (int y = 0; y < planeH; ++y) {
+        const uint8_t* r0 = low.data() + size_t(ty[size_t(y)].I) * size_t(lowW);
+        const uint8_t* r1 = r0 + lowW;
+        const float fy = ty[size_t(y)].F;
+        for (int i = 0; i < lowW; ++i)
+            mixed[size_t(i)] = float(r0[i]) + (float(r1[i]) - float(r0[i])) * fy;
+        uint8_t* out = plane.data() + size_t(y) * size_t(planeW);
+        for (int x = 0; x < planeW; ++x) {
+            const TTap t = tx[size_t(x)];
+            const float a = mixed[size_t(t.I)], b = mixed[size_t(t.I) + 1];
+            out[x] = uint8_t(a + (b - a) * t.F + 0.5f);
+        }
+    }
+    return plane;
+}
+
 bool MakeShadowImage(const TBitmap32& ASource, TBitmap32& AResult, TColor32 AColor, int ADx, int ADy, double ARadius,
                      int* AImageX, int* AImageY)
 {
@@ -168,7 +245,7 @@ bool MakeShadowImage(const TBitmap32& ASource, TBitmap32& AResult, TColor32 ACol
     const int64_t bottom = std::max<int64_t>(h, int64_t(ADy) + h + e);
     const int64_t canvasW = right - left;
     const int64_t canvasH = bottom - top;
-    if (canvasW > INT32_MAX || canvasH > INT32_MAX || !AResult.SetSize(int(canvasW), int(canvasH), 0))
+    if (canvasW > INT32_MAX || canvasH > INT32_MAX || !AResult.SetSizeForOverwrite(int(canvasW), int(canvasH)))
         return false;
     const int imageX = int(-left);
     const int imageY = int(-top);
@@ -176,26 +253,27 @@ bool MakeShadowImage(const TBitmap32& ASource, TBitmap32& AResult, TColor32 ACol
         *AImageX = imageX;
     if (AImageY)
         *AImageY = imageY;
-    if (ASource.Empty())
-        return true;
-
-    // The silhouette with room for the blur on every side.
+    // The blurred shadow's rectangle is written whole below; only the rest of the canvas starts transparent.
     const int planeW = w + 2 * e;
     const int planeH = h + 2 * e;
-    std::vector<uint8_t> plane(size_t(planeW) * size_t(planeH), 0);
-    for (int y = 0; y < h; ++y) {
-        const TColor32* line = ASource.ScanLine(y);
-        uint8_t* out = plane.data() + size_t(y + e) * size_t(planeW) + size_t(e);
-        for (int x = 0; x < w; ++x)
-            out[x] = AlphaComponent(line[x]);
+    const int planeX = imageX + ADx - e;
+    const int planeY = imageY + ADy - e;
+    if (ASource.Empty()) {
+        AResult.Clear(0);
+        return true;
     }
-    BlurShadowAlpha(plane, planeW, planeH, ARadius);
+    const int cw = AResult.Width(), ch = AResult.Height();
+    AResult.FillRect(QRect(0, 0, cw, planeY), 0);
+    AResult.FillRect(QRect(0, planeY + planeH, cw, ch - planeY - planeH), 0);
+    AResult.FillRect(QRect(0, planeY, planeX, planeH), 0);
+    AResult.FillRect(QRect(planeX + planeW, planeY, cw - planeX - planeW, planeH), 0);
+
+    // The silhouette with room for the blur on every side.
+    const std::vector<uint8_t> plane = ShadowSilhouette(ASource, e, ARadius);
 
     // The shadow in its colour, then the picture over it (exact source-over, as the shadow is itself transparent).
     const TColor32 rgb = AColor & 0x00FFFFFF;
     const uint32_t colorAlpha = AlphaComponent(AColor);
-    const int planeX = imageX + ADx - e;
-    const int planeY = imageY + ADy - e;
     for (int y = 0; y < planeH; ++y) {
         TColor32* out = AResult.ScanLine(planeY + y) + planeX;
         const uint8_t* in = plane.data() + size_t(y) * size_t(planeW);
@@ -228,7 +306,11 @@ void DrawShadow(TBitmap32& ABitmap, TColor32 AColor, float ALength, float AAngle
     const int rw = result.Width();
     const int rh = result.Height();
     if (!ASaveProportions) {
-        ABitmap.Clear(0);
+        // Drawn opaque over the whole bitmap, the result replaces every pixel (a clip rectangle would keep some).
+        if (ABitmap.ClipRect().isEmpty())
+            ABitmap.SetSizeForOverwrite(w, h);
+        else
+            ABitmap.Clear(0);
         ABitmap.Draw(ABitmap.BoundsRect(), result.BoundsRect(), result);
         return;
     }

@@ -34,6 +34,16 @@ int ShadowBlurExtent(double ARadius);
 // pixels of room around what it blurs. Time is linear in the number of pixels whatever the radius.
 void BlurShadowAlpha(std::vector<uint8_t>& APlane, int AWidth, int AHeight, double ARadius);
 
+// The silhouette (alpha) of ASource blurred with ARadius, on a plane of (W + 2 AMargin) x (H + 2 AMargin) values
+// with ASource's pixel (0, 0) at (AMargin, AMargin). With AStep 1 the plane is blurred at full size
+// (BlurShadowAlpha); with a larger step it is blurred shrunk by that factor (averages of AStep x AStep blocks, with a
+// radius that leaves out what the shrinking and the stretch back add) and stretched back linearly, which for a
+// large radius looks the same and costs a fraction. AStep 0 takes ShadowBlurStep(ARadius).
+std::vector<uint8_t> ShadowSilhouette(const TBitmap32& ASource, int AMargin, double ARadius, int AStep = 0);
+// The step MakeShadowImage blurs at: 1 below a standard deviation of 8 pixels (where single pixels of the blur
+// still show), else a sixth of the standard deviation and at least 2 (within 3 of 255 of the full-size blur).
+int ShadowBlurStep(double ARadius);
+
 // The picture with its shadow on a canvas grown so that both fit: the picture keeps its pixels at (AImageX, AImageY)
 // of the result (both returned), the silhouette in AColor (its alpha scaled by AColor's alpha), blurred with
 // ARadius, lies ADx, ADy off it and behind it; the canvas is transparent elsewhere. The picture is laid over the

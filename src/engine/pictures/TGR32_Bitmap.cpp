@@ -413,7 +413,6 @@ void TGR32_Bitmap::DrawCrop(const TBitmap32& AImage, const TFloatRect& ACrop, QP
 {
     if (AImage.Empty())
         return;
-    SetSize(ASize.x(), ASize.y());
     // Moved, never resized: a window hanging over an edge slides back inside.
     TFloatRect crop = ACrop;
     auto move = [&crop](float ADx, float ADy) {
@@ -432,9 +431,30 @@ void TGR32_Bitmap::DrawCrop(const TBitmap32& AImage, const TFloatRect& ACrop, QP
     if (crop.Bottom > 1)
         move(0, -(crop.Bottom - 1));
     const QRect src = CropPixels(crop, AImage);
-    if (Empty() || src.isEmpty())
+    // The window covers every pixel. Merged over transparent black, a picture drawn at full strength comes out as
+    // it is, but for its transparent pixels, which become 0: it is copied over pixels left as they were instead, and
+    // those made 0 after.
+    const bool copies = !src.isEmpty() && ClipRect().isEmpty() &&
+                        (AImage.DrawMode() == dmOpaque ||
+                         (AImage.CombineMode() == cmMerge && AImage.MasterAlpha() == 255));
+    if (!copies) {
+        SetSize(ASize.x(), ASize.y());
+        if (!Empty() && !src.isEmpty())
+            Draw(BoundsRect(), src, AImage);
         return;
-    Draw(BoundsRect(), src, AImage);
+    }
+    if (!SetSizeForOverwrite(ASize.x(), ASize.y()) || Empty())
+        return;
+    TBitmap32 source(AImage); // shares the pixels
+    source.SetDrawMode(dmOpaque);
+    Draw(BoundsRect(), src, source);
+    if (AImage.DrawMode() == dmOpaque)
+        return;
+    for (int y = 0; y < Height(); ++y) {
+        TColor32* line = ScanLine(y);
+        for (int x = 0; x < Width(); ++x)
+            line[x] = line[x] >> 24 ? line[x] : 0;
+    }
 }
 
 void TGR32_Bitmap::DrawConture(TColor32 AColor, const TFloatRect& ASize)

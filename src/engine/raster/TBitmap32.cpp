@@ -66,8 +66,9 @@ void TBitmap32::Assign(const TBitmap32& ASource)
     Resized();
 }
 
-bool TBitmap32::SetSize(int AWidth, int AHeight, TColor32 AFill)
+bool TBitmap32::Reshape(int AWidth, int AHeight, bool AZeroed, bool& AMade)
 {
+    AMade = false;
     const int w = std::max(AWidth, 0), h = std::max(AHeight, 0);
     if (qint64(w) * qint64(h) > MaxPixelCount) {
         FImage = QImage();
@@ -75,19 +76,31 @@ bool TBitmap32::SetSize(int AWidth, int AHeight, TColor32 AFill)
         return false;
     }
     bool ok = true;
-    bool filled = false;
     if (w == 0 || h == 0) {
         FImage = QImage();
     } else if (FImage.width() != w || FImage.height() != h || !FImage.isDetached()) {
         FImage = QImage(); // the old pixels go first, so the peak is one image, not two
-        FImage = NewPixelImage(w, h, AFill == 0);
+        FImage = NewPixelImage(w, h, AZeroed);
         ok = !FImage.isNull();
-        filled = AFill == 0;
+        AMade = ok;
     }
-    if (ok && !FImage.isNull() && !filled)
-        FImage.fill(uint(AFill));
     Resized();
     return ok;
+}
+
+bool TBitmap32::SetSize(int AWidth, int AHeight, TColor32 AFill)
+{
+    bool made = false;
+    const bool ok = Reshape(AWidth, AHeight, AFill == 0, made);
+    if (ok && !FImage.isNull() && !(made && AFill == 0))
+        FImage.fill(uint(AFill));
+    return ok;
+}
+
+bool TBitmap32::SetSizeForOverwrite(int AWidth, int AHeight)
+{
+    bool made = false;
+    return Reshape(AWidth, AHeight, false, made);
 }
 
 void TBitmap32::Clear(TColor32 AColor)

@@ -43,6 +43,9 @@ public:
     // empty bitmap, without trying to allocate) when AWidth x AHeight exceeds MaxPixelCount; false (and an empty
     // bitmap) when the memory could not be had.
     bool SetSize(int AWidth, int AHeight, TColor32 AFill = 0);
+    // The same for callers that write every pixel straight after: the pixels are left as they are (kept ones when
+    // the size does not change, anything in new memory), so that nothing is filled only to be overwritten.
+    bool SetSizeForOverwrite(int AWidth, int AHeight);
     void Clear(TColor32 AColor = 0);
     // ARect (clipped to the bitmap) set to AColor, without blending.
     void FillRect(const QRect& ARect, TColor32 AColor);
@@ -122,6 +125,10 @@ protected:
     virtual void Resized() {}
 
 private:
+    // The pixels made AWidth x AHeight: kept when the bitmap owns pixels of that size, else new ones (AZeroed: all
+    // 0, else not initialised); AMade says which. False when too large or when the memory could not be had.
+    bool Reshape(int AWidth, int AHeight, bool AZeroed, bool& AMade);
+
     QImage FImage;
     TDrawMode FDrawMode = dmOpaque;
     TCombineMode FCombineMode = cmBlend;
