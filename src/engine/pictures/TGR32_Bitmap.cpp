@@ -450,9 +450,10 @@ void TGR32_Bitmap::DrawCrop(const TBitmap32& AImage, const TFloatRect& ACrop, QP
     Draw(BoundsRect(), src, source);
     if (AImage.DrawMode() == dmOpaque)
         return;
-    for (int y = 0; y < Height(); ++y) {
+    const int w = Width(), h = Height();
+    for (int y = 0; y < h; ++y) {
         TColor32* line = ScanLine(y);
-        for (int x = 0; x < Width(); ++x)
+        for (int x = 0; x < w; ++x)
             line[x] = line[x] >> 24 ? line[x] : 0;
     }
 }
