@@ -7,6 +7,7 @@
 #include "TGR32_PageFormat.h"
 #include "TGR32_PageEncoder.h"
 #include "TGR32_PdfWriter.h"
+#include "ZelPixelMemory.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -216,7 +217,9 @@ TGR32_PageExport::TResult TGR32_PageExport::Export(TGR32_PageCollection& ACollec
             return result;
     }
     // Two pictures take turns: pages of one size reuse their pixels instead of asking the system for fresh memory
-    // each time, and one is encoded while the next page is painted into the other.
+    // each time, and one is encoded while the next page is painted into the other. The layers' scratch bitmaps are
+    // reused from page to page the same way.
+    const TZelPixelPoolHold holdPool;
     TGR32_Bitmap pictures[2];
     TEncodeJob job;
     TResult written; // the page being encoded, and how its writing went
@@ -287,8 +290,9 @@ TGR32_PageExport::TResult TGR32_PageExport::ExportPdf(TGR32_PageCollection& ACol
     TGR32_PdfWriter pdf;
     if (!pdf.Open(AFile, AOptions.Title.isEmpty() ? QFileInfo(AFile).completeBaseName() : AOptions.Title))
         return cannotWrite(pdf.ErrorString());
-    // As in Export: two pictures take turns, one page is encoded while the next is painted; the pages go into the
-    // file in their order, each as soon as its encoding is done.
+    // As in Export: two pictures take turns, one page is encoded while the next is painted, scratch bitmaps are
+    // reused; the pages go into the file in their order, each as soon as its encoding is done.
+    const TZelPixelPoolHold holdPool;
     TGR32_Bitmap pictures[2];
     TEncodeJob job;
     struct TEncoded {

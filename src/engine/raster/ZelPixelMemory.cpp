@@ -1,5 +1,6 @@
 #include "ZelPixelMemory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -95,9 +96,23 @@ void ReturnBuffer(void* AInfo)
 
 } // namespace
 
+std::atomic<int> GPoolHolds{0};
+
 void ReleasePixelPool()
 {
-    Pool().Release();
+    if (GPoolHolds.load() == 0)
+        Pool().Release();
+}
+
+TZelPixelPoolHold::TZelPixelPoolHold()
+{
+    ++GPoolHolds;
+}
+
+TZelPixelPoolHold::~TZelPixelPoolHold()
+{
+    if (--GPoolHolds == 0)
+        Pool().Release();
 }
 
 void AdviseHugePages(void* AData, size_t ASize)

@@ -29,6 +29,18 @@ void AdviseHugePages(void* AData, size_t ASize);
 // output) is over, so that what follows (the page's encoding) does not run beside memory kept for nothing.
 void ReleasePixelPool();
 
+// While one lives (on any thread), ReleasePixelPool keeps the buffers; the last one to go frees them. Work that
+// paints many pages in a row (an export) holds the pool, so the next page reuses the buffers of the page before
+// instead of faulting in fresh memory.
+class TZelPixelPoolHold
+{
+public:
+    TZelPixelPoolHold();
+    ~TZelPixelPoolHold();
+    TZelPixelPoolHold(const TZelPixelPoolHold&) = delete;
+    TZelPixelPoolHold& operator=(const TZelPixelPoolHold&) = delete;
+};
+
 // What the pool may keep, and the smallest buffer it takes.
 constexpr size_t PixelPoolLimitBytes = size_t(32) << 20;
 constexpr size_t PixelPoolMinBytes = size_t(1) << 20;
