@@ -18,6 +18,7 @@
 #include "TSkinApplier.h"
 #include "TWPlimsorMain.h"
 #include "TZelCommandTable.h"
+#include "TZelDialogParts.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -64,11 +65,7 @@ TWCropLayer::TWCropLayer(TGR32_ZelProjectView& AMainView, QWidget* AParent) : QD
     FSaveSize = new QCheckBox(QStringLiteral("Сохранить размер"), this);
     FSaveSize->setObjectName(QStringLiteral("CheckBoxSaveSize"));
     FSaveSize->setToolTip(QStringLiteral("Сохранить исходный размер слоя"));
-    FOk = new QPushButton(QStringLiteral("ОК"), this);
-    FOk->setObjectName(QStringLiteral("ButtonOk"));
-    FOk->setDefault(true);
-    FCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    FCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ZelOkCancelButtons(this, FOk, FCancel);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(FProportional);

@@ -173,11 +173,7 @@ TWEditorPreset::TWEditorPreset(QWidget* AParent) : QDialog(AParent)
     FNew->setObjectName(QStringLiteral("ButtonNew"));
     FDelete = new QPushButton(QStringLiteral("Удалить"), this);
     FDelete->setObjectName(QStringLiteral("ButtonDelete"));
-    FOk = new QPushButton(QStringLiteral("ОК"), this);
-    FOk->setObjectName(QStringLiteral("ButtonOk"));
-    FOk->setDefault(true);
-    FCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    FCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ZelOkCancelButtons(this, FOk, FCancel);
     for (QPushButton* b : {FNew, FDelete, FOk, FCancel})
         buttons->addWidget(b);
 

@@ -8,6 +8,7 @@
 #include "TLangWidgets.h"
 #include "TMessageCatalog.h"
 #include "TZelColorDialog.h"
+#include "TZelDialogParts.h"
 #include "TZelMessageBox.h"
 #include "TZelSon.h"
 
@@ -105,11 +106,7 @@ TWFilterProperty::TWFilterProperty(QWidget* AParent) : QDialog(AParent)
     galleryLayout->addLayout(galleryButtons);
     FTabs->addTab(gallery, QStringLiteral("Галерея"));
 
-    FOk = new QPushButton(QStringLiteral("ОК"), this);
-    FOk->setObjectName(QStringLiteral("ButtonOk"));
-    FOk->setDefault(true);
-    FCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    FCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    ZelOkCancelButtons(this, FOk, FCancel);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(FOk);

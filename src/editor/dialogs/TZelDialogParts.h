@@ -29,16 +29,22 @@ inline QDialogButtonBox* ZelOkCancelBox(QDialog* ADialog, QPushButton** AOk = nu
     return buttons;
 }
 
-// Appends a right-aligned row of "ОК" (default) and "Отмена" (objectNames "ButtonOk", "ButtonCancel") to ALayout.
-inline void ZelAddOkCancel(QWidget* AParent, QBoxLayout* ALayout, QPushButton*& AOk, QPushButton*& ACancel)
+// "ОК" (default) and "Отмена" as plain buttons (objectNames "ButtonOk", "ButtonCancel"), for rows that hold more.
+inline void ZelOkCancelButtons(QWidget* AParent, QPushButton*& AOk, QPushButton*& ACancel)
 {
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     AOk = new QPushButton(QStringLiteral("ОК"), AParent);
     AOk->setObjectName(QStringLiteral("ButtonOk"));
     AOk->setDefault(true);
     ACancel = new QPushButton(QStringLiteral("Отмена"), AParent);
     ACancel->setObjectName(QStringLiteral("ButtonCancel"));
+}
+
+// Appends a right-aligned row of "ОК" (default) and "Отмена" (objectNames "ButtonOk", "ButtonCancel") to ALayout.
+inline void ZelAddOkCancel(QWidget* AParent, QBoxLayout* ALayout, QPushButton*& AOk, QPushButton*& ACancel)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    ZelOkCancelButtons(AParent, AOk, ACancel);
     buttons->addWidget(AOk);
     buttons->addWidget(ACancel);
     ALayout->addLayout(buttons);
