@@ -11,6 +11,7 @@
 #include "TCliShapeCommand.h"
 #include "TCliSonCommand.h"
 #include "TCliTextCommand.h"
+#include "TGR32_TextFonts.h"
 
 #include <new>
 
@@ -30,17 +31,17 @@ const std::vector<TCliCommand>& TCliApp::Commands()
         {QStringLiteral("son"),
          QStringLiteral("  son dump FILE            print a tag tree (.son) as indented readable text\n"
                         "  son build TEXTFILE OUT   write a tag tree from that text (see 'son --help')\n"),
-         &RunCommand<TCliSonCommand>},
+         &RunCommand<TCliSonCommand>, nullptr, false},
         {QStringLiteral("presets"),
          QStringLiteral("  presets [OPTIONS]        list the page, book or print presets (see 'presets --help')\n"),
-         &RunCommand<TCliPresetsCommand>},
+         &RunCommand<TCliPresetsCommand>, nullptr, false},
         {QStringLiteral("image"),
          QStringLiteral("  image convert IN OUT     convert and resize an image file (see 'image --help')\n"),
-         &RunCommand<TCliImageCommand>},
+         &RunCommand<TCliImageCommand>, nullptr, false},
         {QStringLiteral("filter"),
          QStringLiteral("  filter IN OUT --filter CLASS[:Prop=Value,...] ...\n"
                         "                           run a filter list over an image file (see 'filter --help')\n"),
-         &RunCommand<TCliFilterCommand>},
+         &RunCommand<TCliFilterCommand>, nullptr, false},
         {QStringLiteral("shape"),
          QStringLiteral(
              "  shape render FILE OUT    draw a shape file (.son) into a PNG picture (see 'shape --help')\n"),
@@ -62,10 +63,10 @@ const std::vector<TCliCommand>& TCliApp::Commands()
          &RunCommand<TCliCollageCommand>},
         {QStringLiteral("pack"),
          QStringLiteral("  pack FOLDER OUT.zpj      make a project file from a folder of Project.son and pictures\n"),
-         &TCliProjectCommand::Pack, &TCliProjectCommand::PackUsage},
+         &TCliProjectCommand::Pack, &TCliProjectCommand::PackUsage, false},
         {QStringLiteral("unpack"),
          QStringLiteral("  unpack PROJECT FOLDER    write the members of a project file into a folder\n"),
-         &TCliProjectCommand::Unpack, &TCliProjectCommand::UnpackUsage},
+         &TCliProjectCommand::Unpack, &TCliProjectCommand::UnpackUsage, false},
     };
     return commands;
 }
@@ -125,6 +126,9 @@ int TCliApp::Dispatch(const QStringList& AArgs)
             TCliIO::Out(entry.Usage());
             return cliDone;
         }
+        // Texts of projects and styles draw with the fonts shipped in "Data/Fonts".
+        if (entry.Fonts)
+            TGR32_TextFonts::RegisterDataFonts();
         return entry.Run(args);
     }
     TCliIO::Err(QStringLiteral("plimsor-cli: unknown command \"%1\"\n\n").arg(command) + Usage());

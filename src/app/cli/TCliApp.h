@@ -12,6 +12,9 @@ struct TCliCommand {
     QString Summary;
     int (*Run)(const QStringList& AArgs);
     QString (*Usage)() = nullptr;
+    // The command may draw texts, so the fonts shipped in "Data/Fonts" are registered before it runs. Registering
+    // them reads every font file and starts fontconfig, which is a good part of the start-up of a short command.
+    bool Fonts = true;
 };
 
 // plimsor-cli: headless commands for scripts and batch work. Each command has --help; see Usage().

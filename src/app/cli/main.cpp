@@ -1,5 +1,4 @@
 #include "TCliApp.h"
-#include "TGR32_TextFonts.h"
 #include "TManagerFolder.h"
 #include "TZelAtomicFile.h"
 
@@ -33,7 +32,5 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(PLIMSOR_VERSION));
     // Resource names resolve against the installation's "Data" folder and the user's data folder, as in the editor.
     TManagerFolder::Global().SetDefaultRoots();
-    // Texts of projects and styles draw with the fonts shipped in "Data/Fonts".
-    TGR32_TextFonts::RegisterDataFonts();
     return TCliApp().Run(app.arguments().mid(1));
 }
