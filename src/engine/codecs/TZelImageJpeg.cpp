@@ -2,6 +2,7 @@
 #include "ZelPixelMemory.h"
 
 #include "TZelImageExif.h"
+#include "TZelJpegHuffman.h"
 
 #include <QIODevice>
 #include <QtEndian>
@@ -238,6 +239,10 @@ struct TJpegEncoder {
     jpeg_destination_mgr Dest = {};
     QIODevice* Out = nullptr;
     std::vector<JOCTET> Buffer = std::vector<JOCTET>(1 << 16);
+    // With optimal Huffman tables the file is made in memory with the standard ones and rewritten (TZelJpegHuffman)
+    // rather than by libjpeg, which would hold every coefficient of the picture until the end.
+    bool Collect = false;
+    std::vector<uint8_t> Standard;
     bool Created = false;
     bool WriteFailed = false;
     bool RowsMissing = false;
@@ -259,11 +264,20 @@ void DestInit(j_compress_ptr AInfo)
     e->Dest.free_in_buffer = e->Buffer.size();
 }
 
+// Hands N bytes of the buffer on: to the device, or to the file in memory.
+bool DestFlush(TJpegEncoder& AE, size_t AN)
+{
+    if (AE.Collect) {
+        AE.Standard.insert(AE.Standard.end(), AE.Buffer.data(), AE.Buffer.data() + AN);
+        return true;
+    }
+    return AE.Out->write(reinterpret_cast<const char*>(AE.Buffer.data()), qint64(AN)) == qint64(AN);
+}
+
 boolean DestEmpty(j_compress_ptr AInfo)
 {
     auto* e = reinterpret_cast<TJpegEncoder*>(AInfo->client_data);
-    const qint64 n = qint64(e->Buffer.size());
-    if (e->Out->write(reinterpret_cast<const char*>(e->Buffer.data()), n) != n) {
+    if (!DestFlush(*e, e->Buffer.size())) {
         e->WriteFailed = true;
         ERREXIT(AInfo, JERR_FILE_WRITE);
     }
@@ -274,8 +288,8 @@ boolean DestEmpty(j_compress_ptr AInfo)
 void DestTerm(j_compress_ptr AInfo)
 {
     auto* e = reinterpret_cast<TJpegEncoder*>(AInfo->client_data);
-    const qint64 n = qint64(e->Buffer.size() - e->Dest.free_in_buffer);
-    if (n > 0 && e->Out->write(reinterpret_cast<const char*>(e->Buffer.data()), n) != n) {
+    const size_t n = e->Buffer.size() - e->Dest.free_in_buffer;
+    if (n > 0 && !DestFlush(*e, n)) {
         e->WriteFailed = true;
         ERREXIT(AInfo, JERR_FILE_WRITE);
     }
@@ -300,7 +314,9 @@ void EncodeBody(TJpegEncoder& AE, const TZelJpegProps& AProps)
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, std::clamp(AProps.Compress, 1, 100), TRUE);
     info.smoothing_factor = std::clamp(AProps.Smooth, 0, 100);
-    info.optimize_coding = AProps.Optimaze ? TRUE : FALSE;
+    AE.Collect = AProps.Optimaze;
+    if (AE.Collect) // reserved, not touched: pages are only taken as the file grows
+        AE.Standard.reserve(size_t(info.image_width) * info.image_height + (size_t(1) << 16));
     jpeg_start_compress(&info, TRUE);
     const uchar* bits = AE.Source.constBits();
     const qsizetype stride = AE.Source.bytesPerLine();
@@ -412,5 +428,17 @@ bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QI
         return false;
     }
     EncodeBody(e, AProps);
+    if (!e.Collect)
+        return true;
+    std::vector<uint8_t> optimized;
+    // The rewrite takes every file this encoder makes; were it ever to refuse one, the standard tables still make a
+    // correct file.
+    const std::vector<uint8_t>& file =
+        TZelJpegHuffman::Optimize(e.Standard.data(), e.Standard.size(), optimized) ? optimized : e.Standard;
+    if (AOut.write(reinterpret_cast<const char*>(file.data()), qint64(file.size())) != qint64(file.size())) {
+        if (AError)
+            *AError = QStringLiteral("JPEG: cannot write: ") + AOut.errorString();
+        return false;
+    }
     return true;
 }

@@ -1,0 +1,499 @@
+#include "TZelJpegHuffman.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr int KLookBits = 10; // codes up to this long are decoded by one table look-up
+
+// One Huffman table as a DHT segment holds it, with what decoding and coding need.
+struct TTable {
+    bool Defined = false;
+    std::array<uint8_t, 17> Bits{}; // Bits[L]: the number of codes of length L (1 to 16)
+    std::array<uint8_t, 256> Values{};
+    int Count = 0;
+    // Decoding: look-up by the next KLookBits bits (length << 8 | symbol, 0 for a longer code), and per length the
+    // largest code (-1: none), the first code and the index of its symbol.
+    std::array<uint16_t, 1 << KLookBits> Look{};
+    std::array<int32_t, 18> MaxCode{};
+    std::array<int32_t, 17> MinCode{};
+    std::array<int32_t, 17> FirstValue{};
+    // Coding: code and length per symbol (of the new table, once it is built).
+    std::array<uint16_t, 256> Code{};
+    std::array<uint8_t, 256> Size{};
+    // The symbols counted in the first pass (index 256 stays free for the construction's reserved code).
+    std::array<int64_t, 257> Freq{};
+};
+
+// Fills the decoding and coding tables from Bits and Values; false when the lengths overfill the code space.
+bool Derive(TTable& AT)
+{
+    AT.Look.fill(0);
+    AT.Code.fill(0);
+    AT.Size.fill(0);
+    uint32_t code = 0;
+    int k = 0;
+    for (int len = 1; len <= 16; ++len) {
+        AT.MinCode[len] = int32_t(code);
+        AT.FirstValue[len] = k;
+        for (int i = 0; i < AT.Bits[len]; ++i, ++k, ++code) {
+            const uint8_t symbol = AT.Values[k];
+            AT.Code[symbol] = uint16_t(code);
+            AT.Size[symbol] = uint8_t(len);
+            if (len <= KLookBits) {
+                const uint32_t first = code << (KLookBits - len);
+                for (uint32_t j = 0; j < (1u << (KLookBits - len)); ++j)
+                    AT.Look[first + j] = uint16_t(len << 8 | symbol);
+            }
+        }
+        AT.MaxCode[len] = AT.Bits[len] ? int32_t(code) - 1 : -1;
+        if (code > (1u << len))
+            return false;
+        code <<= 1;
+    }
+    AT.MaxCode[17] = 0x7FFFFFFF; // ends the search of an invalid code
+    return true;
+}
+
+// The table of annex K.2 for the counted symbols: the two least frequent trees are joined until one is left (ties
+// go to the larger symbol, as in libjpeg), lengths over 16 are folded back, and the reserved all-ones code point is
+// taken out again. False when a length exceeds 32 (counts no real picture has).
+bool BuildOptimal(TTable& AT)
+{
+    std::array<int64_t, 257> freq = AT.Freq;
+    freq[256] = 1; // the reserved code point: no code of all ones
+    std::array<int, 257> codeSize{};
+    std::array<int, 257> others;
+    others.fill(-1);
+    for (;;) {
+        int c1 = -1, c2 = -1;
+        int64_t v = INT64_MAX;
+        for (int i = 0; i <= 256; ++i)
+            if (freq[i] && freq[i] <= v) {
+                v = freq[i];
+                c1 = i;
+            }
+        v = INT64_MAX;
+        for (int i = 0; i <= 256; ++i)
+            if (freq[i] && freq[i] <= v && i != c1) {
+                v = freq[i];
+                c2 = i;
+            }
+        if (c2 < 0)
+            break;
+        freq[c1] += freq[c2];
+        freq[c2] = 0;
+        ++codeSize[c1];
+        while (others[c1] >= 0) {
+            c1 = others[c1];
+            ++codeSize[c1];
+        }
+        others[c1] = c2;
+        ++codeSize[c2];
+        while (others[c2] >= 0) {
+            c2 = others[c2];
+            ++codeSize[c2];
+        }
+    }
+    constexpr int KMaxLength = 32;
+    std::array<int, KMaxLength + 1> bits{};
+    for (int i = 0; i <= 256; ++i)
+        if (codeSize[i]) {
+            if (codeSize[i] > KMaxLength)
+                return false;
+            ++bits[codeSize[i]];
+        }
+    for (int i = KMaxLength; i > 16; --i)
+        while (bits[i] > 0) {
+            int j = i - 2;
+            while (bits[j] == 0)
+                --j;
+            bits[i] -= 2;
+            bits[i - 1]++;
+            bits[j + 1] += 2;
+            bits[j]--;
+        }
+    int last = 16;
+    while (last > 0 && bits[last] == 0)
+        --last;
+    if (last == 0)
+        return false; // no symbol at all
+    bits[last]--;
+    AT.Bits.fill(0);
+    for (int i = 1; i <= 16; ++i)
+        AT.Bits[i] = uint8_t(bits[i]);
+    int p = 0;
+    for (int len = 1; len <= KMaxLength; ++len)
+        for (int symbol = 0; symbol <= 255; ++symbol)
+            if (codeSize[symbol] == len)
+                AT.Values[p++] = uint8_t(symbol);
+    AT.Count = p;
+    return Derive(AT);
+}
+
+struct TScanBlock {
+    TTable* Dc;
+    TTable* Ac;
+};
+
+// Whether any byte of AWord is 0xFF.
+inline bool HasFF(uint64_t AWord)
+{
+    const uint64_t x = ~AWord;
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+inline uint64_t LoadBig64(const uint8_t* AP)
+{
+    uint64_t w = 0;
+    for (int i = 0; i < 8; ++i)
+        w = w << 8 | AP[i];
+    return w;
+}
+
+// One pass over the scan's blocks: counts the symbols (Write false) or codes them again, with the tables' new codes,
+// at the end of AOut. False for damaged data. Reader and writer state live in locals so that the compiler keeps
+// them in registers (the counts and the output bytes could alias them as members).
+template <bool Write>
+bool Pass(const uint8_t* AData, const uint8_t* AEnd, const std::vector<TScanBlock>& AMcu, int64_t AMcus,
+          std::vector<uint8_t>* AOut)
+{
+    // Reader: N unread bits at the bottom of Acc, the data's bytes with the stuffed zeros dropped; past the end, zero
+    // bits, counted, so running over the end is found afterwards rather than checked per symbol.
+    const uint8_t* p = AData;
+    uint64_t acc = 0;
+    int n = 0;
+    int64_t padded = 0;
+    auto fill = [&] {
+        const int room = (63 - n) >> 3; // whole bytes that fit (4 to 7: filled below 32 bits)
+        if (AEnd - p >= 8) {
+            const uint64_t taken = LoadBig64(p) >> (64 - room * 8);
+            if (!HasFF(taken)) {
+                acc = acc << (room * 8) | taken;
+                n += room * 8;
+                p += room;
+                return;
+            }
+        }
+        while (n <= 56) {
+            uint32_t b = 0;
+            if (p < AEnd) {
+                b = *p++;
+                if (b == 0xFF)
+                    ++p; // the stuffed zero (the data holds no other 0xFF)
+            } else {
+                padded += 8;
+            }
+            acc = acc << 8 | b;
+            n += 8;
+        }
+    };
+    auto symbol = [&](const TTable& AT) -> int { // needs 16 bits in acc
+        const uint32_t e = AT.Look[uint32_t(acc >> (n - KLookBits)) & ((1u << KLookBits) - 1)];
+        if (e) {
+            n -= int(e >> 8);
+            return int(e & 0xFF);
+        }
+        for (int len = KLookBits + 1; len <= 16; ++len) {
+            const int32_t code = int32_t(uint32_t(acc >> (n - len)) & ((1u << len) - 1));
+            if (code <= AT.MaxCode[len]) {
+                n -= len;
+                return AT.Values[size_t(AT.FirstValue[len] + code - AT.MinCode[len])];
+            }
+        }
+        return -1;
+    };
+    auto take = [&](int ALength) {
+        n -= ALength;
+        return uint32_t(acc >> n) & ((1u << ALength) - 1);
+    };
+
+    // Writer: WN pending bits at the bottom of WAcc; bytes go to Out, a zero stuffed after every 0xFF.
+    uint8_t* out = nullptr;
+    uint8_t* outEnd = nullptr;
+    uint64_t wacc = 0;
+    int wn = 0;
+    size_t at = 0;
+    if constexpr (Write) {
+        at = AOut->size();
+        AOut->resize(at + size_t(AEnd - AData) + 4096); // the new codes are never longer in all
+        out = AOut->data() + at;
+        outEnd = AOut->data() + AOut->size();
+    }
+    auto byte = [&](uint8_t AByte) {
+        *out++ = AByte;
+        if (AByte == 0xFF)
+            *out++ = 0;
+    };
+    auto put = [&](uint32_t ABits, int ALength) { // ALength up to 32
+        wacc = wacc << ALength | ABits;
+        wn += ALength;
+        if (wn >= 32) {
+            wn -= 32;
+            const uint32_t word = uint32_t(wacc >> wn);
+            if (!HasFF(word)) {
+                out[0] = uint8_t(word >> 24);
+                out[1] = uint8_t(word >> 16);
+                out[2] = uint8_t(word >> 8);
+                out[3] = uint8_t(word);
+                out += 4;
+            } else {
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    byte(uint8_t(word >> shift));
+            }
+        }
+    };
+    // The most one MCU can take: 64 symbols of at most 31 bits a block, every byte stuffed.
+    const size_t mcuBytes = AMcu.size() * 64 * 8 + 16;
+
+    for (int64_t m = 0; m < AMcus; ++m) {
+        if constexpr (Write) {
+            if (size_t(outEnd - out) < mcuBytes) {
+                const size_t used = size_t(out - AOut->data());
+                AOut->resize(AOut->size() * 3 / 2 + mcuBytes);
+                out = AOut->data() + used;
+                outEnd = AOut->data() + AOut->size();
+            }
+        }
+        for (const TScanBlock& block : AMcu) {
+            const TTable& dc = *block.Dc;
+            const TTable& ac = *block.Ac;
+            if (n < 32)
+                fill();
+            int s = symbol(dc);
+            if (s < 0 || s > 15)
+                return false;
+            if constexpr (Write)
+                put(uint32_t(dc.Code[s]) << s | take(s), dc.Size[s] + s);
+            else {
+                n -= s;
+                block.Dc->Freq[size_t(s)]++;
+            }
+            for (int k = 1; k < 64;) {
+                if (n < 32)
+                    fill();
+                const int rs = symbol(ac);
+                if (rs < 0)
+                    return false;
+                s = rs & 15;
+                if (s == 0 && rs != 0xF0) { // end of block
+                    k = 64;
+                } else {
+                    k += (rs >> 4) + 1; // a run of 15 without a value is 16 zeros
+                    if (k > 64)
+                        return false;
+                }
+                if constexpr (Write)
+                    put(uint32_t(ac.Code[rs]) << s | take(s), ac.Size[rs] + s);
+                else {
+                    n -= s;
+                    block.Ac->Freq[size_t(rs)]++;
+                }
+            }
+        }
+    }
+    // The bits read must all have been the data's (at most the last byte's padding is left).
+    if (padded > n)
+        return false;
+    if constexpr (Write) {
+        // The last byte is padded with one bits, as the standard's encoders do.
+        if (wn % 8)
+            put((1u << (8 - wn % 8)) - 1, 8 - wn % 8);
+        while (wn >= 8) {
+            wn -= 8;
+            byte(uint8_t(wacc >> wn));
+        }
+        AOut->resize(size_t(out - AOut->data()));
+    }
+    return true;
+}
+
+void Put16(std::vector<uint8_t>& AOut, int AValue)
+{
+    AOut.push_back(uint8_t(AValue >> 8));
+    AOut.push_back(uint8_t(AValue));
+}
+
+} // namespace
+
+bool TZelJpegHuffman::Optimize(const uint8_t* AIn, size_t ASize, std::vector<uint8_t>& AOut)
+{
+    if (ASize < 4 || AIn[0] != 0xFF || AIn[1] != 0xD8)
+        return false;
+    AOut.clear();
+    AOut.reserve(ASize + 4096);
+    AOut.insert(AOut.end(), AIn, AIn + 2);
+
+    std::array<TTable, 8> tables; // DC 0-3, AC 4-7
+    std::vector<int> tableOrder;  // as the file defines them
+    size_t tablesAt = SIZE_MAX;   // where the file's DHT segments were, in AOut
+    struct TFrameComponent {
+        int Id, H, V;
+    };
+    std::vector<TFrameComponent> frame;
+    int width = 0, height = 0;
+    size_t pos = 2;
+    for (;;) {
+        if (pos >= ASize || AIn[pos] != 0xFF)
+            return false;
+        while (pos < ASize && AIn[pos] == 0xFF)
+            ++pos;
+        if (pos + 3 > ASize)
+            return false;
+        const uint8_t marker = AIn[pos++];
+        const size_t length = size_t(AIn[pos]) << 8 | AIn[pos + 1];
+        if (marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 || marker == 0 ||
+            length < 2 || pos + length > ASize)
+            return false;
+        const uint8_t* seg = AIn + pos + 2;
+        const size_t segLength = length - 2;
+        const size_t next = pos + length;
+        if (marker == 0xC4) { // DHT: not copied, new tables take their place
+            if (tablesAt == SIZE_MAX)
+                tablesAt = AOut.size();
+            size_t at = 0;
+            while (at < segLength) {
+                if (at + 17 > segLength)
+                    return false;
+                const int cls = seg[at] >> 4, index = seg[at] & 15;
+                if (cls > 1 || index > 3)
+                    return false;
+                const int slot = cls * 4 + index;
+                TTable& t = tables[size_t(slot)];
+                t = TTable();
+                t.Defined = true;
+                int count = 0;
+                for (int len = 1; len <= 16; ++len)
+                    count += t.Bits[len] = seg[at + size_t(len)];
+                at += 17;
+                if (count > 256 || at + size_t(count) > segLength)
+                    return false;
+                std::copy(seg + at, seg + at + count, t.Values.begin());
+                t.Count = count;
+                at += size_t(count);
+                if (!Derive(t))
+                    return false;
+                if (std::find(tableOrder.begin(), tableOrder.end(), slot) == tableOrder.end())
+                    tableOrder.push_back(slot);
+            }
+            pos = next;
+            continue;
+        }
+        if (marker == 0xC0 || marker == 0xC1) {
+            if (!frame.empty() || segLength < 6 || seg[0] != 8)
+                return false;
+            height = seg[1] << 8 | seg[2];
+            width = seg[3] << 8 | seg[4];
+            const int count = seg[5];
+            if (width < 1 || height < 1 || count < 1 || count > 4 || segLength != 6 + size_t(count) * 3)
+                return false;
+            for (int i = 0; i < count; ++i) {
+                const uint8_t* c = seg + 6 + i * 3;
+                const int h = c[1] >> 4, v = c[1] & 15;
+                if (h < 1 || h > 4 || v < 1 || v > 4)
+                    return false;
+                frame.push_back({c[0], h, v});
+            }
+        } else if (marker >= 0xC2 && marker <= 0xCF && marker != 0xC8) {
+            return false; // progressive, lossless, hierarchical or arithmetic coding
+        } else if (marker == 0xDD) {
+            if (segLength != 2 || seg[0] != 0 || seg[1] != 0)
+                return false; // restart markers in the data
+        } else if (marker == 0xDA) {
+            if (frame.empty() || segLength < 1)
+                return false;
+            const int count = seg[0];
+            if (count < 1 || count > 4 || segLength != 4 + size_t(count) * 2)
+                return false;
+            const uint8_t* tail = seg + 1 + count * 2;
+            if (tail[0] != 0 || tail[1] != 63 || tail[2] != 0)
+                return false;
+            int hMax = 1, vMax = 1;
+            for (const TFrameComponent& c : frame) {
+                hMax = std::max(hMax, c.H);
+                vMax = std::max(vMax, c.V);
+            }
+            std::vector<TScanBlock> mcu;
+            std::array<bool, 8> used{};
+            int64_t mcus = 0;
+            for (int i = 0; i < count; ++i) {
+                const uint8_t* c = seg + 1 + i * 2;
+                const auto f = std::find_if(frame.begin(), frame.end(), [&](const auto& AF) { return AF.Id == c[0]; });
+                const int dc = c[1] >> 4, ac = c[1] & 15;
+                if (f == frame.end() || dc > 3 || ac > 3 || !tables[size_t(dc)].Defined ||
+                    !tables[size_t(4 + ac)].Defined)
+                    return false;
+                used[size_t(dc)] = used[size_t(4 + ac)] = true;
+                if (count == 1) { // one component: its blocks in rows, whatever its sampling
+                    const int64_t w = (int64_t(width) * f->H + hMax - 1) / hMax;
+                    const int64_t h = (int64_t(height) * f->V + vMax - 1) / vMax;
+                    mcus = ((w + 7) / 8) * ((h + 7) / 8);
+                    mcu.push_back({&tables[size_t(dc)], &tables[size_t(4 + ac)]});
+                } else {
+                    for (int b = 0; b < f->H * f->V; ++b)
+                        mcu.push_back({&tables[size_t(dc)], &tables[size_t(4 + ac)]});
+                }
+            }
+            if (count > 1) {
+                if (mcu.size() > 10)
+                    return false;
+                mcus = ((width + 8 * hMax - 1) / (8 * hMax)) * int64_t((height + 8 * vMax - 1) / (8 * vMax));
+            }
+            // The data runs to the first marker: an 0xFF not followed by a stuffed zero.
+            const uint8_t* data = AIn + next;
+            const uint8_t* end = AIn + ASize;
+            const uint8_t* stop = data;
+            for (;;) {
+                stop = static_cast<const uint8_t*>(std::memchr(stop, 0xFF, size_t(end - stop)));
+                if (!stop || stop + 1 >= end)
+                    return false;
+                if (stop[1] != 0)
+                    break;
+                stop += 2;
+            }
+            // Only the end of the image may follow: a second scan or a restart marker is not taken.
+            const uint8_t* after = stop;
+            while (after < end && *after == 0xFF)
+                ++after;
+            if (after >= end || *after != 0xD9)
+                return false;
+
+            if (!Pass<false>(data, stop, mcu, mcus, nullptr))
+                return false;
+            std::vector<uint8_t> dht;
+            for (int slot : tableOrder) {
+                if (!used[size_t(slot)])
+                    continue;
+                // The file's table still decodes the second pass; only its codes become the new ones.
+                TTable& file = tables[size_t(slot)];
+                TTable t;
+                t.Freq = file.Freq;
+                if (!BuildOptimal(t))
+                    return false;
+                file.Code = t.Code;
+                file.Size = t.Size;
+                dht.push_back(0xFF);
+                dht.push_back(0xC4);
+                Put16(dht, 2 + 1 + 16 + t.Count);
+                dht.push_back(uint8_t((slot / 4) << 4 | (slot % 4)));
+                dht.insert(dht.end(), t.Bits.begin() + 1, t.Bits.end());
+                dht.insert(dht.end(), t.Values.begin(), t.Values.begin() + t.Count);
+            }
+            AOut.insert(AOut.begin() + std::ptrdiff_t(std::min(tablesAt, AOut.size())), dht.begin(), dht.end());
+            AOut.push_back(0xFF);
+            AOut.push_back(0xDA);
+            AOut.insert(AOut.end(), AIn + pos, AIn + next);
+            if (!Pass<true>(data, stop, mcu, mcus, &AOut))
+                return false;
+            AOut.push_back(0xFF);
+            AOut.insert(AOut.end(), after, end);
+            return true;
+        }
+        AOut.push_back(0xFF);
+        AOut.push_back(marker);
+        AOut.insert(AOut.end(), AIn + pos, AIn + next);
+        pos = next;
+    }
+}
