@@ -354,11 +354,12 @@ int TCliFilterCommand::Run(const QStringList& AArgs)
         ms = streamed.Ms;
     } else if (list.RowLocal()) {
         // Every filter works pixel by pixel: the picture is decoded on a second thread and each band of rows is
-        // filtered and encoded as soon as it is decoded, so decoding and encoding overlap. The decoder keeps the
-        // whole picture here rather than a window of rows: measured on 16 MP, a window saves 50 MB but costs about
-        // a tenth of the wall time (the decoder can no longer run ahead of the writer), and time is what counts for
-        // these lists.
+        // filtered and encoded as soon as it is decoded, so decoding and encoding overlap. The decoder writes into a
+        // window of rows that the writer hands back as it goes: fresh memory is what costs most on a machine that
+        // maps pages lazily (the whole 16-MP picture took as long to map as to decode), and a window of 512 rows
+        // still lets the decoder run far enough ahead of the filters.
         TZelRowFeed feed;
+        feed.SetWindow(512);
         std::thread decoder([&] { TZelImageCodec::Decode(options.In, QSize(), decoded, feed); });
         bool hasAlpha = false;
         int filtered = 0;
