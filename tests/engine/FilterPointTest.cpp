@@ -158,6 +158,104 @@ TEST(FilterPoint, HslCorrectionByHand)
     EXPECT_EQ(f.Saturation(), -255);
 }
 
+// The correction in its plain form (per pixel: hue, saturation and lightness with true divisions, and the sector
+// of each channel by cases); the filter computes the same with reciprocals and a weight table.
+TColor32 PlainHsl(TColor32 AColor, int AHue, int ASatScale, const uint8_t* ATable)
+{
+    const int r = RedComponent(AColor), g = GreenComponent(AColor), b = BlueComponent(AColor);
+    int mx = g, base = 120, h0 = (b - r) * 60;
+    if (g < r) {
+        mx = r;
+        base = 0;
+        h0 = (g - b) * 60;
+    }
+    if (b > mx) {
+        mx = b;
+        base = 240;
+        h0 = (r - g) * 60;
+    }
+    const int mn = std::min({r, g, b});
+    const int sum = mx + mn, d = mx - mn, lum = sum / 2;
+    int hue = AHue, sat = 0;
+    if (d != 0) {
+        sat = lum < 128 ? d * 255 / sum : d * 255 / (512 - sum);
+        hue = h0 / d + AHue + base;
+        sat = sat + sat * ASatScale / 255;
+    }
+    sat = std::clamp(sat, 0, 255);
+    if (hue > 359)
+        hue -= 360;
+    else if (hue < 0)
+        hue += 360;
+    if (sat == 0) {
+        const TColor32 v = ATable[lum];
+        return (AColor & 0xFF000000u) | v << 16 | v << 8 | v;
+    }
+    const int m2 = lum < 128 ? lum * (sat + 255) : (lum + sat) * 255 - lum * sat;
+    const int m1 = 511 * lum - m2;
+    auto channel = [m1, m2](int AX) {
+        if (AX > 359)
+            AX -= 360;
+        else if (AX < 0)
+            AX += 360;
+        int v;
+        if (AX < 60)
+            v = (m1 * 60 + (m2 - m1) * AX) / 15300;
+        else if (AX < 180)
+            v = m2 / 255;
+        else if (AX < 240)
+            v = (m1 * 60 + (m2 - m1) * (240 - AX)) / 15300;
+        else
+            v = m1 / 255;
+        return std::clamp(v, 0, 255);
+    };
+    return (AColor & 0xFF000000u) | TColor32(ATable[channel(hue + 120)]) << 16 |
+           TColor32(ATable[channel(hue)]) << 8 | ATable[channel(hue - 120)];
+}
+
+TEST(FilterPoint, HslCorrectionIsThePlainFormulaOverTheColourCube)
+{
+    // Every red and green value against a lattice of blue (and the reverse through the hue shifts), for settings
+    // at the limits and in between: the saturation scale (Round((S / 25.5)^1.7 × 14.5) above 0) reaches 727 at +255.
+    const struct {
+        int Hue, Saturation, Lightness, SatScale;
+    } settings[] = {{0, 0, 0, 0}, {180, 255, 255, 727}, {-180, -255, -255, -255}, {37, 120, 0, 202}, {-95, 0, -60, 0}};
+    TBitmap32 cube(256, 256 * 18);
+    for (int y = 0; y < cube.Height(); ++y)
+        for (int x = 0; x < 256; ++x)
+            cube.SetPixel(x, y, Color32(uint8_t(x), uint8_t(y % 256), uint8_t((y / 256) * 15), uint8_t(x ^ y)));
+    for (const auto& s : settings) {
+        SCOPED_TRACE(testing::Message() << "hue " << s.Hue << " saturation " << s.Saturation << " lightness "
+                                        << s.Lightness);
+        TGR32_HSLCorrectFilter f;
+        f.SetHue(int16_t(s.Hue));
+        f.SetSaturation(int16_t(s.Saturation));
+        f.SetLightness(int16_t(s.Lightness));
+        uint8_t table[256];
+        for (int i = 0; i < 256; ++i)
+            table[i] = uint8_t(std::clamp(
+                s.Lightness < 0 ? i - ((i * -s.Lightness) >> 8) : i + ((s.Lightness * (255 - i)) >> 8), 0, 255));
+        TBitmap32 out(cube);
+        f.DoPaint(out);
+        for (int y = 0; y < cube.Height(); ++y)
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(out.Pixel(x, y), PlainHsl(cube.Pixel(x, y), s.Hue, s.SatScale, table)) << x << ", " << y;
+    }
+}
+
+TEST(FilterPoint, GreyOfEveryColourIsTheRoundedWeightedSum)
+{
+    // Round(0.3 R + 0.59 G + 0.11 B) with halves to even, in exact hundredths, over the whole colour cube.
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b) {
+                const int n = 30 * r + 59 * g + 11 * b;
+                const int expected = n % 100 > 50 || (n % 100 == 50 && (n / 100) % 2 == 1) ? n / 100 + 1 : n / 100;
+                ASSERT_EQ(TGR32_GrayScaleFilter::Grey(Color32(uint8_t(r), uint8_t(g), uint8_t(b))), expected)
+                    << r << ", " << g << ", " << b;
+            }
+}
+
 TEST(FilterPoint, BcsByHand)
 {
     TGR32_BCSCorrectFilter f;

@@ -17,10 +17,8 @@ public:
     static uint8_t Grey(TColor32 AColor)
     {
         const int n = 30 * RedComponent(AColor) + 59 * GreenComponent(AColor) + 11 * BlueComponent(AColor);
-        int q = n / 100;
-        const int rest = n % 100;
-        if (rest > 50 || (rest == 50 && (q & 1)))
-            ++q;
-        return uint8_t(q);
+        const int q = n / 100, rest = n - q * 100;
+        // Without a branch: on a photo the rounding goes either way at random and a branch would mostly miss.
+        return uint8_t(q + int(rest > 50) + (int(rest == 50) & q));
     }
 };

@@ -71,6 +71,45 @@ void TGR32_HSLCorrectFilter::RestoreProperties(const TGR32_HistoryNote& ANote)
     RestoreInt(ANote, QStringLiteral("Lightness"), FLightness);
 }
 
+namespace {
+
+// Quotients by multiplication, exact: for 0 <= N and N * D < 2^K, N * (floor(2^K / D) + 1) >> K is N / D (the
+// reciprocal's excess, N / 2^K, stays below the 1 / D that separates N / D from the next integer). The hue divides
+// at most 255 * 60 by 1..255 (K = 24), the saturation at most 255 * 255 by 1..511 (K = 32).
+struct THslReciprocals {
+    uint64_t Hue[256];
+    uint64_t Sat[512];
+    // The weight of the upper lightness term per hue angle from -120 to 479 (wrapped into 0..359): the hue ramps
+    // up over 0..59, holds 60..179, ramps down over 180..239 and is 0 beyond. (60 * M2) / 15300 is M2 / 255 and
+    // (60 * M1) / 15300 is M1 / 255, so one expression serves every sector.
+    int16_t Weight[600];
+
+    THslReciprocals()
+    {
+        Hue[0] = Sat[0] = 0;
+        for (uint64_t d = 1; d < 256; ++d)
+            Hue[d] = (uint64_t(1) << 24) / d + 1;
+        for (uint64_t d = 1; d < 512; ++d)
+            Sat[d] = (uint64_t(1) << 32) / d + 1;
+        for (int i = 0; i < 600; ++i) {
+            int a = i - 120;
+            if (a > 359)
+                a -= 360;
+            else if (a < 0)
+                a += 360;
+            Weight[i] = int16_t(a < 60 ? a : a < 180 ? 60 : a < 240 ? 240 - a : 0);
+        }
+    }
+};
+
+const THslReciprocals& Reciprocals()
+{
+    static const THslReciprocals reciprocals;
+    return reciprocals;
+}
+
+} // namespace
+
 void TGR32_HSLCorrectFilter::DoPaint(TBitmap32& ABuffer)
 {
     const int hueShift = std::clamp<int>(FHue, -180, 180);
@@ -81,6 +120,7 @@ void TGR32_HSLCorrectFilter::DoPaint(TBitmap32& ABuffer)
     uint8_t table[256];
     for (int i = 0; i < 256; ++i)
         table[i] = uint8_t(Clamp255(light < 0 ? i - ((i * -light) >> 8) : i + ((light * (255 - i)) >> 8)));
+    const THslReciprocals& rec = Reciprocals();
     ForEachLine(ABuffer, [&](uint32_t* ALine, int AWidth) {
         for (int x = 0; x < AWidth; ++x) {
             const TColor32 c = ALine[x];
@@ -100,8 +140,11 @@ void TGR32_HSLCorrectFilter::DoPaint(TBitmap32& ABuffer)
             const int sum = mx + mn, d = mx - mn, lum = sum / 2;
             int hue = hueShift, sat = 0;
             if (d != 0) {
-                sat = lum < 128 ? d * 255 / sum : d * 255 / (512 - sum);
-                hue = h0 / d + hueShift + base;
+                // d * 255 / sum or / (512 - sum), and h0 / d rounded toward zero, by the reciprocals.
+                const int den = lum < 128 ? sum : 512 - sum;
+                sat = int((uint64_t(d * 255) * rec.Sat[den]) >> 32);
+                const int h = int((uint64_t(std::abs(h0)) * rec.Hue[d]) >> 24);
+                hue = (h0 < 0 ? -h : h) + hueShift + base;
                 sat = sat + sat * satScale / 255;
             }
             sat = Clamp255(sat);
@@ -116,24 +159,10 @@ void TGR32_HSLCorrectFilter::DoPaint(TBitmap32& ABuffer)
             }
             const int m2 = lum < 128 ? lum * (sat + 255) : (lum + sat) * 255 - lum * sat;
             const int m1 = 511 * lum - m2;
-            auto channel = [m1, m2](int AX) {
-                if (AX > 359)
-                    AX -= 360;
-                else if (AX < 0)
-                    AX += 360;
-                int v;
-                if (AX < 60)
-                    v = (m1 * 60 + (m2 - m1) * AX) / 15300;
-                else if (AX < 180)
-                    v = m2 / 255;
-                else if (AX < 240)
-                    v = (m1 * 60 + (m2 - m1) * (240 - AX)) / 15300;
-                else
-                    v = m1 / 255;
-                return Clamp255(v);
-            };
-            ALine[x] = (c & 0xFF000000u) | TColor32(table[channel(hue + 120)]) << 16 |
-                       TColor32(table[channel(hue)]) << 8 | table[channel(hue - 120)];
+            const int m160 = m1 * 60, dm = m2 - m1;
+            const int16_t* weight = rec.Weight + 120 + hue;
+            auto channel = [&](int AOffset) { return table[Clamp255((m160 + dm * weight[AOffset]) / 15300)]; };
+            ALine[x] = (c & 0xFF000000u) | TColor32(channel(120)) << 16 | TColor32(channel(0)) << 8 | channel(-120);
         }
     });
 }
