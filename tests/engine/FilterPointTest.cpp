@@ -209,8 +209,8 @@ TColor32 PlainHsl(TColor32 AColor, int AHue, int ASatScale, const uint8_t* ATabl
             v = m1 / 255;
         return std::clamp(v, 0, 255);
     };
-    return (AColor & 0xFF000000u) | TColor32(ATable[channel(hue + 120)]) << 16 |
-           TColor32(ATable[channel(hue)]) << 8 | ATable[channel(hue - 120)];
+    return (AColor & 0xFF000000u) | TColor32(ATable[channel(hue + 120)]) << 16 | TColor32(ATable[channel(hue)]) << 8 |
+           ATable[channel(hue - 120)];
 }
 
 TEST(FilterPoint, HslCorrectionIsThePlainFormulaOverTheColourCube)

@@ -26,7 +26,8 @@ QImage Picture(int AWidth, int AHeight, quint32 ASeed)
             const int noise = int(random.bounded(48)) - 24;
             const int edge = (x / 13 + y / 7) % 3 == 0 ? 90 : 0;
             image.setPixel(x, y,
-                           qRgb(std::clamp(x * 255 / AWidth + noise, 0, 255), std::clamp(y * 255 / AHeight + edge, 0, 255),
+                           qRgb(std::clamp(x * 255 / AWidth + noise, 0, 255),
+                                std::clamp(y * 255 / AHeight + edge, 0, 255),
                                 std::clamp(128 + noise * 3 - edge, 0, 255)));
         }
     return image;
@@ -99,9 +100,8 @@ TEST(TZelJpegHuffman, RewritesTheStandardTablesIntoLibjpegsOptimalFile)
         int Width, Height, Quality;
         TLayout Layout;
     } cases[] = {
-        {203, 117, 80, jlColour420}, {64, 48, 10, jlColour420}, {97, 61, 100, jlColour420},
-        {1, 1, 80, jlColour420},     {150, 33, 90, jlColour444}, {131, 77, 75, jlGrey},
-        {17, 300, 30, jlGrey},
+        {203, 117, 80, jlColour420}, {64, 48, 10, jlColour420}, {97, 61, 100, jlColour420}, {1, 1, 80, jlColour420},
+        {150, 33, 90, jlColour444},  {131, 77, 75, jlGrey},     {17, 300, 30, jlGrey},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height << " q" << c.Quality << " layout " << c.Layout);
@@ -115,22 +115,41 @@ TEST(TZelJpegHuffman, RewritesTheStandardTablesIntoLibjpegsOptimalFile)
     }
 }
 
+// Counted in steps while the file grows, as the encoder's counter thread does, the result is the same: every step
+// size, from bytes that end inside the headers to ones that end in the middle of a code.
+TEST(TZelJpegHuffman, CountingInStepsGivesTheSameFile)
+{
+    const QImage image = Picture(240, 160, 5);
+    const std::vector<uint8_t> standard = LibJpeg(image, 80, false, jlColour420);
+    const std::vector<uint8_t> optimal = LibJpeg(image, 80, true, jlColour420);
+    for (const size_t step : {size_t(1), size_t(97), size_t(1000), size_t(4093), standard.size()}) {
+        TZelJpegHuffman rewrite;
+        for (size_t size = 0; size < standard.size(); size += step)
+            ASSERT_TRUE(rewrite.Count(standard.data(), size, false)) << "step " << step << ", " << size << " bytes";
+        ASSERT_TRUE(rewrite.Count(standard.data(), standard.size(), true));
+        std::vector<uint8_t> rewritten;
+        ASSERT_TRUE(rewrite.Write(standard.data(), standard.size(), rewritten));
+        EXPECT_EQ(rewritten, optimal) << "step " << step;
+    }
+}
+
 // The encoder's files with optimal tables are libjpeg's, and those without are the standard ones.
 TEST(TZelJpegHuffman, EncoderWritesWhatLibjpegWritesWithOptimalTables)
 {
-    const QImage image = Picture(321, 203, 7);
-    for (const bool optimal : {true, false}) {
-        TZelJpegProps props;
-        props.Compress = 85;
-        props.Optimaze = optimal;
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QString error;
-        ASSERT_TRUE(TZelImageJpeg::Encode(image, props, buffer, &error)) << error.toStdString();
-        const QByteArray& bytes = buffer.data();
-        EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), LibJpeg(image, 85, optimal, jlColour420))
-            << "optimal " << optimal;
-    }
+    // The large picture is counted on a thread beside the encoder.
+    for (const QImage& image : {Picture(321, 203, 7), Picture(1400, 800, 8)})
+        for (const bool optimal : {true, false}) {
+            TZelJpegProps props;
+            props.Compress = 85;
+            props.Optimaze = optimal;
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QString error;
+            ASSERT_TRUE(TZelImageJpeg::Encode(image, props, buffer, &error)) << error.toStdString();
+            const QByteArray& bytes = buffer.data();
+            EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), LibJpeg(image, 85, optimal, jlColour420))
+                << "optimal " << optimal;
+        }
 }
 
 // Files it does not take are refused, and damaged ones never read or write out of bounds (the sanitizers watch):

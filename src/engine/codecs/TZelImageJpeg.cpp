@@ -8,9 +8,12 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <jerror.h>
@@ -233,16 +236,111 @@ QString LibMessage(const char* AText)
 }
 
 // Sends libjpeg's output to a QIODevice in blocks.
+// With optimal Huffman tables the file is made in memory with the standard ones and rewritten (TZelJpegHuffman)
+// rather than by libjpeg, which would hold every coefficient of the picture until the end. For a large picture the
+// rewrite's first pass, which counts the symbols, runs on a thread of its own as the file grows, so that only the
+// second pass is left once the encoder is done.
+class TStandardFile
+{
+public:
+    // AExpected: the bytes the file is thought to take at most; the counting runs beside the encoder only while the
+    // file stays within them (the memory is reserved, not touched, so generous is free).
+    void Begin(size_t AExpected, bool ABeside)
+    {
+        FData.reserve(AExpected);
+        if (ABeside) {
+            FRewrite = std::make_unique<TZelJpegHuffman>();
+            FCounter = std::thread([this, base = FData.data()] { CountBeside(base); });
+        }
+    }
+    void Append(const uint8_t* AData, size_t ASize)
+    {
+        if (FCounter.joinable() && FData.size() + ASize > FData.capacity()) {
+            // The file outgrows its reserve: the counter stops before the bytes move, and counts anew at the end.
+            Stop();
+            FRewrite.reset();
+        }
+        FData.insert(FData.end(), AData, AData + ASize);
+        if (FCounter.joinable()) {
+            std::lock_guard lock(FMutex);
+            FPublished = FData.size();
+        }
+        FChanged.notify_one();
+    }
+    // The rewritten file, or the standard one should the rewrite refuse it (it takes every file this encoder makes).
+    const std::vector<uint8_t>& Finish()
+    {
+        if (FCounter.joinable()) {
+            {
+                std::lock_guard lock(FMutex);
+                FDone = true;
+            }
+            FChanged.notify_one();
+            FCounter.join();
+        }
+        const bool rewritten = FRewrite && FCounted ? FRewrite->Write(FData.data(), FData.size(), FOptimized)
+                                                    : TZelJpegHuffman::Optimize(FData.data(), FData.size(), FOptimized);
+        return rewritten ? FOptimized : FData;
+    }
+    ~TStandardFile() { Stop(); }
+
+private:
+    void Stop()
+    {
+        if (!FCounter.joinable())
+            return;
+        {
+            std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FChanged.notify_one();
+        FCounter.join();
+    }
+    void CountBeside(const uint8_t* ABase)
+    {
+        constexpr size_t KStep = size_t(1) << 18;
+        size_t seen = 0;
+        for (;;) {
+            size_t available = 0;
+            bool done = false;
+            {
+                std::unique_lock lock(FMutex);
+                FChanged.wait(lock, [&] { return FStop || FDone || FPublished >= seen + KStep; });
+                if (FStop)
+                    return;
+                available = FPublished;
+                done = FDone;
+            }
+            if (!FRewrite->Count(ABase, available, done))
+                return;
+            seen = available;
+            if (done) {
+                FCounted = true;
+                return;
+            }
+        }
+    }
+
+    std::vector<uint8_t> FData;
+    std::vector<uint8_t> FOptimized;
+    std::unique_ptr<TZelJpegHuffman> FRewrite;
+    std::thread FCounter;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    size_t FPublished = 0;
+    bool FDone = false;
+    bool FStop = false;
+    bool FCounted = false; // written by the counter, read after it is joined
+};
+
 struct TJpegEncoder {
     jpeg_compress_struct Info = {};
     TJpegError Err;
     jpeg_destination_mgr Dest = {};
     QIODevice* Out = nullptr;
     std::vector<JOCTET> Buffer = std::vector<JOCTET>(1 << 16);
-    // With optimal Huffman tables the file is made in memory with the standard ones and rewritten (TZelJpegHuffman)
-    // rather than by libjpeg, which would hold every coefficient of the picture until the end.
-    bool Collect = false;
-    std::vector<uint8_t> Standard;
+    bool Collect = false; // made in Standard, see TStandardFile
+    TStandardFile Standard;
     bool Created = false;
     bool WriteFailed = false;
     bool RowsMissing = false;
@@ -268,7 +366,7 @@ void DestInit(j_compress_ptr AInfo)
 bool DestFlush(TJpegEncoder& AE, size_t AN)
 {
     if (AE.Collect) {
-        AE.Standard.insert(AE.Standard.end(), AE.Buffer.data(), AE.Buffer.data() + AN);
+        AE.Standard.Append(AE.Buffer.data(), AN);
         return true;
     }
     return AE.Out->write(reinterpret_cast<const char*>(AE.Buffer.data()), qint64(AN)) == qint64(AN);
@@ -314,9 +412,6 @@ void EncodeBody(TJpegEncoder& AE, const TZelJpegProps& AProps)
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, std::clamp(AProps.Compress, 1, 100), TRUE);
     info.smoothing_factor = std::clamp(AProps.Smooth, 0, 100);
-    AE.Collect = AProps.Optimaze;
-    if (AE.Collect) // reserved, not touched: pages are only taken as the file grows
-        AE.Standard.reserve(size_t(info.image_width) * info.image_height + (size_t(1) << 16));
     jpeg_start_compress(&info, TRUE);
     const uchar* bits = AE.Source.constBits();
     const qsizetype stride = AE.Source.bytesPerLine();
@@ -418,11 +513,17 @@ bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QI
     }
     e.Source = direct ? AImage : AImage.convertToFormat(QImage::Format_RGB32);
     e.Height = height;
+    e.Collect = AProps.Optimaze;
+    if (e.Collect) {
+        // Two bytes a pixel hold any photo even at quality 100; the counter thread pays from a megapixel on.
+        const size_t pixels = size_t(AImage.width()) * size_t(height);
+        e.Standard.Begin(2 * pixels + (size_t(1) << 16), pixels >= (size_t(1) << 20));
+    }
     e.Out = &AOut;
     e.RowsReady = &ARowsReady;
     if (setjmp(e.Err.Jump) != 0) {
         if (AError)
-            *AError = e.RowsMissing  ? QStringLiteral("JPEG: the picture's rows did not come")
+            *AError = e.RowsMissing   ? QStringLiteral("JPEG: the picture's rows did not come")
                       : e.WriteFailed ? QStringLiteral("JPEG: cannot write: ") + AOut.errorString()
                                       : LibMessage(e.Err.Message);
         return false;
@@ -430,11 +531,7 @@ bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QI
     EncodeBody(e, AProps);
     if (!e.Collect)
         return true;
-    std::vector<uint8_t> optimized;
-    // The rewrite takes every file this encoder makes; were it ever to refuse one, the standard tables still make a
-    // correct file.
-    const std::vector<uint8_t>& file =
-        TZelJpegHuffman::Optimize(e.Standard.data(), e.Standard.size(), optimized) ? optimized : e.Standard;
+    const std::vector<uint8_t>& file = e.Standard.Finish();
     if (AOut.write(reinterpret_cast<const char*>(file.data()), qint64(file.size())) != qint64(file.size())) {
         if (AError)
             *AError = QStringLiteral("JPEG: cannot write: ") + AOut.errorString();

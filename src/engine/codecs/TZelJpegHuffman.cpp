@@ -156,16 +156,37 @@ inline uint64_t LoadBig64(const uint8_t* AP)
 // One pass over the scan's blocks: counts the symbols (Write false) or codes them again, with the tables' new codes,
 // at the end of AOut. False for damaged data. Reader and writer state live in locals so that the compiler keeps
 // them in registers (the counts and the output bytes could alias them as members).
+// Where a pass over the data stands: the next byte, the bits read ahead, and the next MCU.
+struct TReadState {
+    size_t Pos = 0;
+    uint64_t Acc = 0;
+    int N = 0;
+    int64_t Padded = 0;
+    int64_t Mcu = 0;
+};
+
+// The most one MCU can read: 10 blocks of 64 symbols of at most 27 bits, every byte stuffed, and the 8 bytes the
+// reader looks ahead.
+constexpr size_t KMcuReadBytes = 10 * 64 * 27 / 8 * 2 + 16;
+
+enum TPassEnd { peDamaged, peMore, peDone };
+
+// A pass over the scan's blocks from AState on: counts the symbols (Write false) or codes them again, with the
+// tables' new codes, at the end of AOut. AEnd is where the data ends when AComplete; otherwise the bytes written so
+// far end there and the pass stops, peMore, at the first MCU that could read past them. Reader and writer state live
+// in locals so that the compiler keeps them in registers (the counts and the output bytes could alias them as
+// members).
 template <bool Write>
-bool Pass(const uint8_t* AData, const uint8_t* AEnd, const std::vector<TScanBlock>& AMcu, int64_t AMcus,
-          std::vector<uint8_t>* AOut)
+TPassEnd Pass(const uint8_t* ABase, const uint8_t* AEnd, bool AComplete, const std::vector<TScanBlock>& AMcu,
+              int64_t AMcus, TReadState& AState, std::vector<uint8_t>* AOut)
 {
     // Reader: N unread bits at the bottom of Acc, the data's bytes with the stuffed zeros dropped; past the end, zero
     // bits, counted, so running over the end is found afterwards rather than checked per symbol.
-    const uint8_t* p = AData;
-    uint64_t acc = 0;
-    int n = 0;
-    int64_t padded = 0;
+    const uint8_t* p = ABase + AState.Pos;
+    uint64_t acc = AState.Acc;
+    int n = AState.N;
+    int64_t padded = AState.Padded;
+    int64_t m = AState.Mcu;
     auto fill = [&] {
         const int room = (63 - n) >> 3; // whole bytes that fit (4 to 7: filled below 32 bits)
         if (AEnd - p >= 8) {
@@ -218,7 +239,7 @@ bool Pass(const uint8_t* AData, const uint8_t* AEnd, const std::vector<TScanBloc
     size_t at = 0;
     if constexpr (Write) {
         at = AOut->size();
-        AOut->resize(at + size_t(AEnd - AData) + 4096); // the new codes are never longer in all
+        AOut->resize(at + size_t(AEnd - p) + 4096); // the new codes are never longer in all
         out = AOut->data() + at;
         outEnd = AOut->data() + AOut->size();
     }
@@ -248,7 +269,11 @@ bool Pass(const uint8_t* AData, const uint8_t* AEnd, const std::vector<TScanBloc
     // The most one MCU can take: 64 symbols of at most 31 bits a block, every byte stuffed.
     const size_t mcuBytes = AMcu.size() * 64 * 8 + 16;
 
-    for (int64_t m = 0; m < AMcus; ++m) {
+    for (; m < AMcus; ++m) {
+        if (!AComplete && size_t(AEnd - p) < KMcuReadBytes) {
+            AState = {size_t(p - ABase), acc, n, padded, m};
+            return peMore;
+        }
         if constexpr (Write) {
             if (size_t(outEnd - out) < mcuBytes) {
                 const size_t used = size_t(out - AOut->data());
@@ -264,7 +289,7 @@ bool Pass(const uint8_t* AData, const uint8_t* AEnd, const std::vector<TScanBloc
                 fill();
             int s = symbol(dc);
             if (s < 0 || s > 15)
-                return false;
+                return peDamaged;
             if constexpr (Write)
                 put(uint32_t(dc.Code[s]) << s | take(s), dc.Size[s] + s);
             else {
@@ -276,14 +301,14 @@ bool Pass(const uint8_t* AData, const uint8_t* AEnd, const std::vector<TScanBloc
                     fill();
                 const int rs = symbol(ac);
                 if (rs < 0)
-                    return false;
+                    return peDamaged;
                 s = rs & 15;
                 if (s == 0 && rs != 0xF0) { // end of block
                     k = 64;
                 } else {
                     k += (rs >> 4) + 1; // a run of 15 without a value is 16 zeros
                     if (k > 64)
-                        return false;
+                        return peDamaged;
                 }
                 if constexpr (Write)
                     put(uint32_t(ac.Code[rs]) << s | take(s), ac.Size[rs] + s);
@@ -295,8 +320,12 @@ bool Pass(const uint8_t* AData, const uint8_t* AEnd, const std::vector<TScanBloc
         }
     }
     // The bits read must all have been the data's (at most the last byte's padding is left).
+    if (!AComplete) {
+        AState = {size_t(p - ABase), acc, n, padded, m};
+        return peMore;
+    }
     if (padded > n)
-        return false;
+        return peDamaged;
     if constexpr (Write) {
         // The last byte is padded with one bits, as the standard's encoders do.
         if (wn % 8)
@@ -307,7 +336,7 @@ bool Pass(const uint8_t* AData, const uint8_t* AEnd, const std::vector<TScanBloc
         }
         AOut->resize(size_t(out - AOut->data()));
     }
-    return true;
+    return peDone;
 }
 
 void Put16(std::vector<uint8_t>& AOut, int AValue)
@@ -318,50 +347,83 @@ void Put16(std::vector<uint8_t>& AOut, int AValue)
 
 } // namespace
 
+struct TZelJpegHuffman::TState {
+    std::array<TTable, 8> Tables; // DC 0-3, AC 4-7
+    std::vector<int> TableOrder;  // as the file defines them
+    std::array<bool, 8> Used{};
+    // The segments kept as they are (offset of the marker, and of the next segment), the DHT segments' place among
+    // them, and the scan: its header, its data's start, its blocks.
+    std::vector<std::pair<size_t, size_t>> Segments;
+    size_t TablesAt = SIZE_MAX;
+    size_t ScanHeader = 0, Data = 0;
+    std::vector<TScanBlock> Mcu;
+    int64_t Mcus = 0;
+    bool Parsed = false;
+    bool Failed = false;
+    bool Counted = false;
+    TReadState Read;
+};
+
+TZelJpegHuffman::TZelJpegHuffman() : FState(std::make_unique<TState>()) {}
+
+TZelJpegHuffman::~TZelJpegHuffman() = default;
+
 bool TZelJpegHuffman::Optimize(const uint8_t* AIn, size_t ASize, std::vector<uint8_t>& AOut)
 {
-    if (ASize < 4 || AIn[0] != 0xFF || AIn[1] != 0xD8)
-        return false;
-    AOut.clear();
-    AOut.reserve(ASize + 4096);
-    AOut.insert(AOut.end(), AIn, AIn + 2);
+    TZelJpegHuffman rewrite;
+    return rewrite.Count(AIn, ASize, true) && rewrite.Write(AIn, ASize, AOut);
+}
 
-    std::array<TTable, 8> tables; // DC 0-3, AC 4-7
-    std::vector<int> tableOrder;  // as the file defines them
-    size_t tablesAt = SIZE_MAX;   // where the file's DHT segments were, in AOut
+TZelJpegHuffman::TParse TZelJpegHuffman::Parse(const uint8_t* AIn, size_t ASize)
+{
+    TState& st = *FState;
+    if (ASize < 2)
+        return jpMore;
+    if (AIn[0] != 0xFF || AIn[1] != 0xD8)
+        return jpRefused;
     struct TFrameComponent {
         int Id, H, V;
     };
     std::vector<TFrameComponent> frame;
     int width = 0, height = 0;
+    st.Segments.clear();
+    st.TableOrder.clear();
+    st.TablesAt = SIZE_MAX;
+    for (TTable& t : st.Tables)
+        t = TTable();
     size_t pos = 2;
     for (;;) {
-        if (pos >= ASize || AIn[pos] != 0xFF)
-            return false;
+        if (pos >= ASize)
+            return jpMore;
+        if (AIn[pos] != 0xFF)
+            return jpRefused;
+        const size_t markerAt = pos;
         while (pos < ASize && AIn[pos] == 0xFF)
             ++pos;
         if (pos + 3 > ASize)
-            return false;
+            return jpMore;
         const uint8_t marker = AIn[pos++];
         const size_t length = size_t(AIn[pos]) << 8 | AIn[pos + 1];
         if (marker == 0xD8 || marker == 0xD9 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 || marker == 0 ||
-            length < 2 || pos + length > ASize)
-            return false;
+            length < 2)
+            return jpRefused;
+        if (pos + length > ASize)
+            return jpMore;
         const uint8_t* seg = AIn + pos + 2;
         const size_t segLength = length - 2;
         const size_t next = pos + length;
-        if (marker == 0xC4) { // DHT: not copied, new tables take their place
-            if (tablesAt == SIZE_MAX)
-                tablesAt = AOut.size();
+        if (marker == 0xC4) { // DHT: not kept, the new tables take their place
+            if (st.TablesAt == SIZE_MAX)
+                st.TablesAt = st.Segments.size();
             size_t at = 0;
             while (at < segLength) {
                 if (at + 17 > segLength)
-                    return false;
+                    return jpRefused;
                 const int cls = seg[at] >> 4, index = seg[at] & 15;
                 if (cls > 1 || index > 3)
-                    return false;
+                    return jpRefused;
                 const int slot = cls * 4 + index;
-                TTable& t = tables[size_t(slot)];
+                TTable& t = st.Tables[size_t(slot)];
                 t = TTable();
                 t.Defined = true;
                 int count = 0;
@@ -369,131 +431,175 @@ bool TZelJpegHuffman::Optimize(const uint8_t* AIn, size_t ASize, std::vector<uin
                     count += t.Bits[len] = seg[at + size_t(len)];
                 at += 17;
                 if (count > 256 || at + size_t(count) > segLength)
-                    return false;
+                    return jpRefused;
                 std::copy(seg + at, seg + at + count, t.Values.begin());
                 t.Count = count;
                 at += size_t(count);
                 if (!Derive(t))
-                    return false;
-                if (std::find(tableOrder.begin(), tableOrder.end(), slot) == tableOrder.end())
-                    tableOrder.push_back(slot);
+                    return jpRefused;
+                if (std::find(st.TableOrder.begin(), st.TableOrder.end(), slot) == st.TableOrder.end())
+                    st.TableOrder.push_back(slot);
             }
             pos = next;
             continue;
         }
         if (marker == 0xC0 || marker == 0xC1) {
             if (!frame.empty() || segLength < 6 || seg[0] != 8)
-                return false;
+                return jpRefused;
             height = seg[1] << 8 | seg[2];
             width = seg[3] << 8 | seg[4];
             const int count = seg[5];
             if (width < 1 || height < 1 || count < 1 || count > 4 || segLength != 6 + size_t(count) * 3)
-                return false;
+                return jpRefused;
             for (int i = 0; i < count; ++i) {
                 const uint8_t* c = seg + 6 + i * 3;
                 const int h = c[1] >> 4, v = c[1] & 15;
                 if (h < 1 || h > 4 || v < 1 || v > 4)
-                    return false;
+                    return jpRefused;
                 frame.push_back({c[0], h, v});
             }
         } else if (marker >= 0xC2 && marker <= 0xCF && marker != 0xC8) {
-            return false; // progressive, lossless, hierarchical or arithmetic coding
+            return jpRefused; // progressive, lossless, hierarchical or arithmetic coding
         } else if (marker == 0xDD) {
             if (segLength != 2 || seg[0] != 0 || seg[1] != 0)
-                return false; // restart markers in the data
+                return jpRefused; // restart markers in the data
         } else if (marker == 0xDA) {
             if (frame.empty() || segLength < 1)
-                return false;
+                return jpRefused;
             const int count = seg[0];
             if (count < 1 || count > 4 || segLength != 4 + size_t(count) * 2)
-                return false;
+                return jpRefused;
             const uint8_t* tail = seg + 1 + count * 2;
             if (tail[0] != 0 || tail[1] != 63 || tail[2] != 0)
-                return false;
+                return jpRefused;
             int hMax = 1, vMax = 1;
             for (const TFrameComponent& c : frame) {
                 hMax = std::max(hMax, c.H);
                 vMax = std::max(vMax, c.V);
             }
-            std::vector<TScanBlock> mcu;
-            std::array<bool, 8> used{};
-            int64_t mcus = 0;
+            st.Mcu.clear();
+            st.Used.fill(false);
             for (int i = 0; i < count; ++i) {
                 const uint8_t* c = seg + 1 + i * 2;
                 const auto f = std::find_if(frame.begin(), frame.end(), [&](const auto& AF) { return AF.Id == c[0]; });
                 const int dc = c[1] >> 4, ac = c[1] & 15;
-                if (f == frame.end() || dc > 3 || ac > 3 || !tables[size_t(dc)].Defined ||
-                    !tables[size_t(4 + ac)].Defined)
-                    return false;
-                used[size_t(dc)] = used[size_t(4 + ac)] = true;
+                if (f == frame.end() || dc > 3 || ac > 3 || !st.Tables[size_t(dc)].Defined ||
+                    !st.Tables[size_t(4 + ac)].Defined)
+                    return jpRefused;
+                st.Used[size_t(dc)] = st.Used[size_t(4 + ac)] = true;
+                TScanBlock block{&st.Tables[size_t(dc)], &st.Tables[size_t(4 + ac)]};
                 if (count == 1) { // one component: its blocks in rows, whatever its sampling
                     const int64_t w = (int64_t(width) * f->H + hMax - 1) / hMax;
                     const int64_t h = (int64_t(height) * f->V + vMax - 1) / vMax;
-                    mcus = ((w + 7) / 8) * ((h + 7) / 8);
-                    mcu.push_back({&tables[size_t(dc)], &tables[size_t(4 + ac)]});
+                    st.Mcus = ((w + 7) / 8) * ((h + 7) / 8);
+                    st.Mcu.push_back(block);
                 } else {
-                    for (int b = 0; b < f->H * f->V; ++b)
-                        mcu.push_back({&tables[size_t(dc)], &tables[size_t(4 + ac)]});
+                    st.Mcu.insert(st.Mcu.end(), size_t(f->H * f->V), block);
                 }
             }
             if (count > 1) {
-                if (mcu.size() > 10)
-                    return false;
-                mcus = ((width + 8 * hMax - 1) / (8 * hMax)) * int64_t((height + 8 * vMax - 1) / (8 * vMax));
+                if (st.Mcu.size() > 10)
+                    return jpRefused;
+                st.Mcus = ((width + 8 * hMax - 1) / (8 * hMax)) * int64_t((height + 8 * vMax - 1) / (8 * vMax));
             }
-            // The data runs to the first marker: an 0xFF not followed by a stuffed zero.
-            const uint8_t* data = AIn + next;
-            const uint8_t* end = AIn + ASize;
-            const uint8_t* stop = data;
-            for (;;) {
-                stop = static_cast<const uint8_t*>(std::memchr(stop, 0xFF, size_t(end - stop)));
-                if (!stop || stop + 1 >= end)
-                    return false;
-                if (stop[1] != 0)
-                    break;
-                stop += 2;
-            }
-            // Only the end of the image may follow: a second scan or a restart marker is not taken.
-            const uint8_t* after = stop;
-            while (after < end && *after == 0xFF)
-                ++after;
-            if (after >= end || *after != 0xD9)
-                return false;
-
-            if (!Pass<false>(data, stop, mcu, mcus, nullptr))
-                return false;
-            std::vector<uint8_t> dht;
-            for (int slot : tableOrder) {
-                if (!used[size_t(slot)])
-                    continue;
-                // The file's table still decodes the second pass; only its codes become the new ones.
-                TTable& file = tables[size_t(slot)];
-                TTable t;
-                t.Freq = file.Freq;
-                if (!BuildOptimal(t))
-                    return false;
-                file.Code = t.Code;
-                file.Size = t.Size;
-                dht.push_back(0xFF);
-                dht.push_back(0xC4);
-                Put16(dht, 2 + 1 + 16 + t.Count);
-                dht.push_back(uint8_t((slot / 4) << 4 | (slot % 4)));
-                dht.insert(dht.end(), t.Bits.begin() + 1, t.Bits.end());
-                dht.insert(dht.end(), t.Values.begin(), t.Values.begin() + t.Count);
-            }
-            AOut.insert(AOut.begin() + std::ptrdiff_t(std::min(tablesAt, AOut.size())), dht.begin(), dht.end());
-            AOut.push_back(0xFF);
-            AOut.push_back(0xDA);
-            AOut.insert(AOut.end(), AIn + pos, AIn + next);
-            if (!Pass<true>(data, stop, mcu, mcus, &AOut))
-                return false;
-            AOut.push_back(0xFF);
-            AOut.insert(AOut.end(), after, end);
-            return true;
+            st.ScanHeader = markerAt;
+            st.Data = next;
+            return jpParsed;
         }
-        AOut.push_back(0xFF);
-        AOut.push_back(marker);
-        AOut.insert(AOut.end(), AIn + pos, AIn + next);
+        st.Segments.emplace_back(markerAt, next);
         pos = next;
     }
+}
+
+bool TZelJpegHuffman::Count(const uint8_t* AIn, size_t ASize, bool AComplete)
+{
+    TState& st = *FState;
+    if (st.Failed || st.Counted)
+        return !st.Failed;
+    if (!st.Parsed) {
+        switch (Parse(AIn, ASize)) {
+        case jpParsed: st.Parsed = true; break;
+        case jpMore: st.Failed = AComplete; return !st.Failed;
+        case jpRefused: st.Failed = true; return false;
+        }
+        st.Read.Pos = st.Data;
+    }
+    const uint8_t* end = AIn + ASize;
+    if (AComplete) {
+        // The data runs to the first marker: an 0xFF not followed by a stuffed zero.
+        const uint8_t* stop = ScanEnd(AIn, ASize);
+        if (!stop || size_t(stop - AIn) < st.Read.Pos) {
+            st.Failed = true;
+            return false;
+        }
+        end = stop;
+    }
+    const TPassEnd result = Pass<false>(AIn, end, AComplete, st.Mcu, st.Mcus, st.Read, nullptr);
+    st.Failed = result == peDamaged;
+    st.Counted = result == peDone;
+    return !st.Failed;
+}
+
+const uint8_t* TZelJpegHuffman::ScanEnd(const uint8_t* AIn, size_t ASize) const
+{
+    const uint8_t* end = AIn + ASize;
+    const uint8_t* stop = AIn + FState->Data;
+    for (;;) {
+        stop = static_cast<const uint8_t*>(std::memchr(stop, 0xFF, size_t(end - stop)));
+        if (!stop || stop + 1 >= end)
+            return nullptr;
+        if (stop[1] != 0)
+            break;
+        stop += 2;
+    }
+    // Only the end of the image may follow: a second scan or a restart marker is not taken.
+    const uint8_t* after = stop;
+    while (after < end && *after == 0xFF)
+        ++after;
+    return after < end && *after == 0xD9 ? stop : nullptr;
+}
+
+bool TZelJpegHuffman::Write(const uint8_t* AIn, size_t ASize, std::vector<uint8_t>& AOut)
+{
+    TState& st = *FState;
+    if (!st.Counted || st.Failed)
+        return false;
+    const uint8_t* stop = ScanEnd(AIn, ASize);
+    if (!stop)
+        return false;
+    std::vector<uint8_t> dht;
+    for (int slot : st.TableOrder) {
+        if (!st.Used[size_t(slot)])
+            continue;
+        // The file's table still decodes the second pass; only its codes become the new ones.
+        TTable& file = st.Tables[size_t(slot)];
+        TTable t;
+        t.Freq = file.Freq;
+        if (!BuildOptimal(t))
+            return false;
+        file.Code = t.Code;
+        file.Size = t.Size;
+        dht.push_back(0xFF);
+        dht.push_back(0xC4);
+        Put16(dht, 2 + 1 + 16 + t.Count);
+        dht.push_back(uint8_t((slot / 4) << 4 | (slot % 4)));
+        dht.insert(dht.end(), t.Bits.begin() + 1, t.Bits.end());
+        dht.insert(dht.end(), t.Values.begin(), t.Values.begin() + t.Count);
+    }
+    AOut.clear();
+    AOut.reserve(ASize + 4096);
+    AOut.insert(AOut.end(), AIn, AIn + 2);
+    for (size_t i = 0; i <= st.Segments.size(); ++i) {
+        if (i == std::min(st.TablesAt, st.Segments.size()))
+            AOut.insert(AOut.end(), dht.begin(), dht.end());
+        if (i < st.Segments.size())
+            AOut.insert(AOut.end(), AIn + st.Segments[i].first, AIn + st.Segments[i].second);
+    }
+    AOut.insert(AOut.end(), AIn + st.ScanHeader, AIn + st.Data);
+    TReadState read;
+    read.Pos = st.Data;
+    if (Pass<true>(AIn, stop, true, st.Mcu, st.Mcus, read, &AOut) != peDone)
+        return false;
+    AOut.insert(AOut.end(), stop, AIn + ASize);
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Gives a baseline JPEG file Huffman tables made for its own symbols, without decoding it to coefficients.
@@ -22,4 +23,20 @@ public:
     // Writes the rewritten file to AOut (replacing its content). False, AOut then undefined, when AIn is not a file
     // this takes.
     static bool Optimize(const uint8_t* AIn, size_t ASize, std::vector<uint8_t>& AOut);
+
+    // The same in steps, for a file still being written (by another thread): Count with the first ASize bytes, as
+    // many times as more of them are there, then once with AComplete; Write once the file is complete. The first
+    // pass so runs while the encoder still works. Bytes given once must not change. False: not a file this takes (no
+    // further call then succeeds).
+    TZelJpegHuffman();
+    ~TZelJpegHuffman();
+    bool Count(const uint8_t* AIn, size_t ASize, bool AComplete);
+    bool Write(const uint8_t* AIn, size_t ASize, std::vector<uint8_t>& AOut);
+
+private:
+    enum TParse { jpParsed, jpMore, jpRefused };
+    struct TState;
+    TParse Parse(const uint8_t* AIn, size_t ASize);
+    const uint8_t* ScanEnd(const uint8_t* AIn, size_t ASize) const;
+    std::unique_ptr<TState> FState;
 };
