@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -108,7 +109,8 @@ protected:
     // (converting it as it is would be undefined); NaN stays NaN for the filter to judge.
     static float ToSingle(double AValue);
     // 0..255.
-    static int Clamp255(int64_t AValue) { return AValue < 0 ? 0 : AValue > 255 ? 255 : int(AValue); }
+    // As minimum and maximum, which compile without a branch: on photos the limits are hit at random.
+    static int Clamp255(int64_t AValue) { return int(std::min<int64_t>(std::max<int64_t>(AValue, 0), 255)); }
     // One history step with this filter as target: key "<history name>.<AProperty>".
     void Record(const QString& AProperty, const TGR32_HistoryValue& ANew, const TGR32_HistoryValue& AOld) override;
 
