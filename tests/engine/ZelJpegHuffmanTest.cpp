@@ -112,18 +112,24 @@ TEST(TZelJpegHuffman, RewritesTheStandardTablesIntoLibjpegsOptimalFile)
         std::vector<uint8_t> rewritten;
         ASSERT_TRUE(TZelJpegHuffman::Optimize(standard.data(), standard.size(), rewritten));
         EXPECT_EQ(rewritten, optimal);
+        // Coded again in two halves side by side, joined within a byte.
+        TZelJpegHuffman halves(1);
+        ASSERT_TRUE(halves.Count(standard.data(), standard.size(), true));
+        ASSERT_TRUE(halves.Write(standard.data(), standard.size(), rewritten));
+        EXPECT_EQ(rewritten, optimal) << "in halves";
     }
 }
 
 // Counted in steps while the file grows, as the encoder's counter thread does, the result is the same: every step
-// size, from bytes that end inside the headers to ones that end in the middle of a code.
+// size, from bytes that end inside the headers to ones that end in the middle of a code, with the halves' split
+// taken on the way.
 TEST(TZelJpegHuffman, CountingInStepsGivesTheSameFile)
 {
     const QImage image = Picture(240, 160, 5);
     const std::vector<uint8_t> standard = LibJpeg(image, 80, false, jlColour420);
     const std::vector<uint8_t> optimal = LibJpeg(image, 80, true, jlColour420);
     for (const size_t step : {size_t(1), size_t(97), size_t(1000), size_t(4093), standard.size()}) {
-        TZelJpegHuffman rewrite;
+        TZelJpegHuffman rewrite(step % 2 ? 1 : INT64_MAX); // odd steps count halves
         for (size_t size = 0; size < standard.size(); size += step)
             ASSERT_TRUE(rewrite.Count(standard.data(), size, false)) << "step " << step << ", " << size << " bytes";
         ASSERT_TRUE(rewrite.Count(standard.data(), standard.size(), true));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -153,16 +155,21 @@ inline uint64_t LoadBig64(const uint8_t* AP)
     return w;
 }
 
-// One pass over the scan's blocks: counts the symbols (Write false) or codes them again, with the tables' new codes,
-// at the end of AOut. False for damaged data. Reader and writer state live in locals so that the compiler keeps
-// them in registers (the counts and the output bytes could alias them as members).
-// Where a pass over the data stands: the next byte, the bits read ahead, and the next MCU.
+// Where a pass over the data stands: the next byte, the bits read ahead, the next MCU, and the extra bits (those
+// after each code) counted so far.
 struct TReadState {
     size_t Pos = 0;
     uint64_t Acc = 0;
     int N = 0;
     int64_t Padded = 0;
     int64_t Mcu = 0;
+    int64_t Extra = 0;
+};
+
+// The end of a coded run that stops short of the scan's end: the bits of its last, partial byte.
+struct TWriteTail {
+    int Bits = 0;
+    uint32_t Value = 0;
 };
 
 // The most one MCU can read: 10 blocks of 64 symbols of at most 27 bits, every byte stuffed, and the 8 bytes the
@@ -171,14 +178,17 @@ constexpr size_t KMcuReadBytes = 10 * 64 * 27 / 8 * 2 + 16;
 
 enum TPassEnd { peDamaged, peMore, peDone };
 
-// A pass over the scan's blocks from AState on: counts the symbols (Write false) or codes them again, with the
-// tables' new codes, at the end of AOut. AEnd is where the data ends when AComplete; otherwise the bytes written so
-// far end there and the pass stops, peMore, at the first MCU that could read past them. Reader and writer state live
+// A pass over the scan's blocks from AState on, up to MCU AMcuEnd: counts the symbols (Write false) or codes them
+// again, with the tables' new codes, at the end of AOut. AEnd is where the data ends when AComplete; otherwise the
+// bytes written so far end there and the pass stops, peMore, at the first MCU that could read past them. A coded run
+// may begin AStartBits into a byte (those bits zero) and, with ATail, end without padding, its last partial byte
+// left in ATail: the two halves of the scan are so coded side by side and joined. Reader and writer state live
 // in locals so that the compiler keeps them in registers (the counts and the output bytes could alias them as
 // members).
 template <bool Write>
 TPassEnd Pass(const uint8_t* ABase, const uint8_t* AEnd, bool AComplete, const std::vector<TScanBlock>& AMcu,
-              int64_t AMcus, TReadState& AState, std::vector<uint8_t>* AOut)
+              int64_t AMcus, int64_t AMcuEnd, TReadState& AState, std::vector<uint8_t>* AOut, int AStartBits = 0,
+              TWriteTail* ATail = nullptr)
 {
     // Reader: N unread bits at the bottom of Acc, the data's bytes with the stuffed zeros dropped; past the end, zero
     // bits, counted, so running over the end is found afterwards rather than checked per symbol.
@@ -187,6 +197,7 @@ TPassEnd Pass(const uint8_t* ABase, const uint8_t* AEnd, bool AComplete, const s
     int n = AState.N;
     int64_t padded = AState.Padded;
     int64_t m = AState.Mcu;
+    int64_t extra = AState.Extra;
     auto fill = [&] {
         const int room = (63 - n) >> 3; // whole bytes that fit (4 to 7: filled below 32 bits)
         if (AEnd - p >= 8) {
@@ -235,7 +246,7 @@ TPassEnd Pass(const uint8_t* ABase, const uint8_t* AEnd, bool AComplete, const s
     uint8_t* out = nullptr;
     uint8_t* outEnd = nullptr;
     uint64_t wacc = 0;
-    int wn = 0;
+    int wn = AStartBits;
     size_t at = 0;
     if constexpr (Write) {
         at = AOut->size();
@@ -269,9 +280,9 @@ TPassEnd Pass(const uint8_t* ABase, const uint8_t* AEnd, bool AComplete, const s
     // The most one MCU can take: 64 symbols of at most 31 bits a block, every byte stuffed.
     const size_t mcuBytes = AMcu.size() * 64 * 8 + 16;
 
-    for (; m < AMcus; ++m) {
+    for (; m < AMcuEnd; ++m) {
         if (!AComplete && size_t(AEnd - p) < KMcuReadBytes) {
-            AState = {size_t(p - ABase), acc, n, padded, m};
+            AState = {size_t(p - ABase), acc, n, padded, m, extra};
             return peMore;
         }
         if constexpr (Write) {
@@ -294,6 +305,7 @@ TPassEnd Pass(const uint8_t* ABase, const uint8_t* AEnd, bool AComplete, const s
                 put(uint32_t(dc.Code[s]) << s | take(s), dc.Size[s] + s);
             else {
                 n -= s;
+                extra += s;
                 block.Dc->Freq[size_t(s)]++;
             }
             for (int k = 1; k < 64;) {
@@ -314,26 +326,28 @@ TPassEnd Pass(const uint8_t* ABase, const uint8_t* AEnd, bool AComplete, const s
                     put(uint32_t(ac.Code[rs]) << s | take(s), ac.Size[rs] + s);
                 else {
                     n -= s;
+                    extra += s;
                     block.Ac->Freq[size_t(rs)]++;
                 }
             }
         }
     }
+    AState = {size_t(p - ABase), acc, n, padded, m, extra};
     // The bits read must all have been the data's (at most the last byte's padding is left).
-    if (!AComplete) {
-        AState = {size_t(p - ABase), acc, n, padded, m};
-        return peMore;
-    }
     if (padded > n)
         return peDamaged;
+    if (m == AMcus && !AComplete)
+        return peMore; // the end of the data is yet to be checked
     if constexpr (Write) {
         // The last byte is padded with one bits, as the standard's encoders do.
-        if (wn % 8)
+        if (!ATail && wn % 8)
             put((1u << (8 - wn % 8)) - 1, 8 - wn % 8);
         while (wn >= 8) {
             wn -= 8;
             byte(uint8_t(wacc >> wn));
         }
+        if (ATail)
+            *ATail = {wn, uint32_t(wacc) & ((1u << wn) - 1)};
         AOut->resize(size_t(out - AOut->data()));
     }
     return peDone;
@@ -362,9 +376,14 @@ struct TZelJpegHuffman::TState {
     bool Failed = false;
     bool Counted = false;
     TReadState Read;
+    // Where the second half of the scan begins: its MCU (0: not split), the reader there, and the counts before it.
+    int64_t Mid = 0;
+    bool MidTaken = false;
+    TReadState MidRead;
+    std::array<std::array<int64_t, 257>, 8> MidFreq{};
 };
 
-TZelJpegHuffman::TZelJpegHuffman() : FState(std::make_unique<TState>()) {}
+TZelJpegHuffman::TZelJpegHuffman(int64_t ASplitFrom) : FState(std::make_unique<TState>()), FSplitFrom(ASplitFrom) {}
 
 TZelJpegHuffman::~TZelJpegHuffman() = default;
 
@@ -523,6 +542,7 @@ bool TZelJpegHuffman::Count(const uint8_t* AIn, size_t ASize, bool AComplete)
         case jpRefused: st.Failed = true; return false;
         }
         st.Read.Pos = st.Data;
+        st.Mid = st.Mcus >= FSplitFrom ? st.Mcus / 2 : 0;
     }
     const uint8_t* end = AIn + ASize;
     if (AComplete) {
@@ -534,7 +554,20 @@ bool TZelJpegHuffman::Count(const uint8_t* AIn, size_t ASize, bool AComplete)
         }
         end = stop;
     }
-    const TPassEnd result = Pass<false>(AIn, end, AComplete, st.Mcu, st.Mcus, st.Read, nullptr);
+    if (st.Mid > 0 && !st.MidTaken) {
+        const TPassEnd half = Pass<false>(AIn, end, AComplete, st.Mcu, st.Mcus, st.Mid, st.Read, nullptr);
+        if (half == peDamaged) {
+            st.Failed = true;
+            return false;
+        }
+        if (st.Read.Mcu < st.Mid)
+            return true;
+        st.MidTaken = true;
+        st.MidRead = st.Read;
+        for (size_t i = 0; i < st.Tables.size(); ++i)
+            st.MidFreq[i] = st.Tables[i].Freq;
+    }
+    const TPassEnd result = Pass<false>(AIn, end, AComplete, st.Mcu, st.Mcus, st.Mcus, st.Read, nullptr);
     st.Failed = result == peDamaged;
     st.Counted = result == peDone;
     return !st.Failed;
@@ -598,8 +631,49 @@ bool TZelJpegHuffman::Write(const uint8_t* AIn, size_t ASize, std::vector<uint8_
     AOut.insert(AOut.end(), AIn + st.ScanHeader, AIn + st.Data);
     TReadState read;
     read.Pos = st.Data;
-    if (Pass<true>(AIn, stop, true, st.Mcu, st.Mcus, read, &AOut) != peDone)
-        return false;
+    if (!st.MidTaken) {
+        if (Pass<true>(AIn, stop, true, st.Mcu, st.Mcus, st.Mcus, read, &AOut) != peDone)
+            return false;
+    } else {
+        // The halves are coded side by side. The first half's length in bits follows from its counts and the new
+        // code lengths, so the second starts at the right place within its first byte; the byte the halves share is
+        // put together afterwards (it alone may need a stuffed zero that neither half saw).
+        int64_t bits = st.MidRead.Extra;
+        for (size_t i = 0; i < st.Tables.size(); ++i)
+            if (st.Used[i])
+                for (size_t symbol = 0; symbol < 256; ++symbol)
+                    bits += st.MidFreq[i][symbol] * st.Tables[i].Size[symbol];
+        const int shared = int(bits % 8);
+        std::vector<uint8_t> second;
+        TPassEnd secondEnd = peDamaged;
+        TReadState secondRead = st.MidRead;
+        auto codeSecond = [&] {
+            secondEnd = Pass<true>(AIn, stop, true, st.Mcu, st.Mcus, st.Mcus, secondRead, &second, shared);
+        };
+        std::thread helper;
+        try {
+            helper = std::thread(codeSecond);
+        } catch (const std::system_error&) {
+            // No thread to be had: one after the other.
+        }
+        TWriteTail tail;
+        const TPassEnd firstEnd = Pass<true>(AIn, stop, true, st.Mcu, st.Mcus, st.Mid, read, &AOut, 0, &tail);
+        if (helper.joinable())
+            helper.join();
+        else
+            codeSecond();
+        if (firstEnd != peDone || secondEnd != peDone || tail.Bits != shared || second.empty())
+            return false;
+        size_t from = 0;
+        if (shared) {
+            const uint8_t byte = uint8_t(tail.Value << (8 - shared) | second[0]);
+            AOut.push_back(byte);
+            if (byte == 0xFF)
+                AOut.push_back(0);
+            from = 1;
+        }
+        AOut.insert(AOut.end(), second.begin() + std::ptrdiff_t(from), second.end());
+    }
     AOut.insert(AOut.end(), stop, AIn + ASize);
     return true;
 }

@@ -28,7 +28,8 @@ public:
     // many times as more of them are there, then once with AComplete; Write once the file is complete. The first
     // pass so runs while the encoder still works. Bytes given once must not change. False: not a file this takes (no
     // further call then succeeds).
-    TZelJpegHuffman();
+    // A scan of ASplitFrom MCUs or more is coded again in two halves side by side (counted in the first pass).
+    explicit TZelJpegHuffman(int64_t ASplitFrom = int64_t(1) << 13);
     ~TZelJpegHuffman();
     bool Count(const uint8_t* AIn, size_t ASize, bool AComplete);
     bool Write(const uint8_t* AIn, size_t ASize, std::vector<uint8_t>& AOut);
@@ -39,4 +40,5 @@ private:
     TParse Parse(const uint8_t* AIn, size_t ASize);
     const uint8_t* ScanEnd(const uint8_t* AIn, size_t ASize) const;
     std::unique_ptr<TState> FState;
+    int64_t FSplitFrom;
 };
