@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#if defined(_MSC_VER)
+#include <stdlib.h>
+#endif
 #include <system_error>
 #include <thread>
 
@@ -16,9 +20,10 @@ struct TTable {
     std::array<uint8_t, 17> Bits{}; // Bits[L]: the number of codes of length L (1 to 16)
     std::array<uint8_t, 256> Values{};
     int Count = 0;
-    // Decoding: look-up by the next KLookBits bits (length << 8 | symbol, 0 for a longer code), and per length the
+    bool Ac = false; // the extra bits after a code: the symbol's low four bits (AC) or the symbol itself (DC)
+    // Decoding: look-up by the next KLookBits bits (an entry, see Entry; 0 for a longer code), and per length the
     // largest code (-1: none), the first code and the index of its symbol.
-    std::array<uint16_t, 1 << KLookBits> Look{};
+    std::array<uint32_t, 1 << KLookBits> Look{};
     std::array<int32_t, 18> MaxCode{};
     std::array<int32_t, 17> MinCode{};
     std::array<int32_t, 17> FirstValue{};
@@ -28,6 +33,12 @@ struct TTable {
     // The symbols counted in the first pass (index 256 stays free for the construction's reserved code).
     std::array<int64_t, 257> Freq{};
 };
+
+// A decoded symbol: the symbol, its code's length, and the bits it takes with its extra bits.
+inline uint32_t Entry(const TTable& AT, uint32_t ASymbol, uint32_t ALength)
+{
+    return ASymbol | ALength << 8 | (ALength + (AT.Ac ? ASymbol & 15 : ASymbol)) << 16;
+}
 
 // Fills the decoding and coding tables from Bits and Values; false when the lengths overfill the code space.
 bool Derive(TTable& AT)
@@ -47,7 +58,7 @@ bool Derive(TTable& AT)
             if (len <= KLookBits) {
                 const uint32_t first = code << (KLookBits - len);
                 for (uint32_t j = 0; j < (1u << (KLookBits - len)); ++j)
-                    AT.Look[first + j] = uint16_t(len << 8 | symbol);
+                    AT.Look[first + j] = Entry(AT, symbol, uint32_t(len));
             }
         }
         AT.MaxCode[len] = AT.Bits[len] ? int32_t(code) - 1 : -1;
@@ -149,10 +160,15 @@ inline bool HasFF(uint64_t AWord)
 
 inline uint64_t LoadBig64(const uint8_t* AP)
 {
-    uint64_t w = 0;
-    for (int i = 0; i < 8; ++i)
-        w = w << 8 | AP[i];
-    return w;
+    uint64_t w;
+    std::memcpy(&w, AP, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        return w;
+#if defined(_MSC_VER)
+    return _byteswap_uint64(w);
+#else
+    return __builtin_bswap64(w);
+#endif
 }
 
 // Where a pass over the data stands: the next byte, the bits read ahead, the next MCU, and the extra bits (those
@@ -222,26 +238,19 @@ TPassEnd Pass(const uint8_t* ABase, const uint8_t* AEnd, bool AComplete, const s
             n += 8;
         }
     };
-    auto symbol = [&](const TTable& AT) -> int { // needs 16 bits in acc
+    // The next symbol's entry (see Entry; 0 for a code the table does not have), nothing consumed. Needs 16 bits in
+    // acc. One look-up gives both lengths, so the next symbol's position is one subtraction away.
+    auto symbol = [&](const TTable& AT) -> uint32_t {
         const uint32_t e = AT.Look[uint32_t(acc >> (n - KLookBits)) & ((1u << KLookBits) - 1)];
-        if (e) {
-            n -= int(e >> 8);
-            return int(e & 0xFF);
-        }
+        if (e)
+            return e;
         for (int len = KLookBits + 1; len <= 16; ++len) {
             const int32_t code = int32_t(uint32_t(acc >> (n - len)) & ((1u << len) - 1));
-            if (code <= AT.MaxCode[len]) {
-                n -= len;
-                return AT.Values[size_t(AT.FirstValue[len] + code - AT.MinCode[len])];
-            }
+            if (code <= AT.MaxCode[len])
+                return Entry(AT, AT.Values[size_t(AT.FirstValue[len] + code - AT.MinCode[len])], uint32_t(len));
         }
-        return -1;
+        return 0;
     };
-    auto take = [&](int ALength) {
-        n -= ALength;
-        return uint32_t(acc >> n) & ((1u << ALength) - 1);
-    };
-
     // Writer: WN pending bits at the bottom of WAcc; bytes go to Out, a zero stuffed after every 0xFF.
     uint8_t* out = nullptr;
     uint8_t* outEnd = nullptr;
@@ -277,6 +286,19 @@ TPassEnd Pass(const uint8_t* ABase, const uint8_t* AEnd, bool AComplete, const s
             }
         }
     };
+    // Consumes the symbol of entry AE: writes it with its new code, or counts it.
+    auto pass = [&](TTable& AT, uint32_t AE) {
+        const uint32_t sym = AE & 0xFF, skip = AE >> 16, s = skip - (AE >> 8 & 0xFF);
+        if constexpr (Write)
+            put(uint32_t(AT.Code[sym]) << s | (uint32_t(acc >> (n - int(skip))) & ((1u << s) - 1)),
+                AT.Size[sym] + int(s));
+        else {
+            extra += s;
+            AT.Freq[sym]++;
+        }
+        n -= int(skip);
+    };
+
     // The most one MCU can take: 64 symbols of at most 31 bits a block, every byte stuffed.
     const size_t mcuBytes = AMcu.size() * 64 * 8 + 16;
 
@@ -294,41 +316,27 @@ TPassEnd Pass(const uint8_t* ABase, const uint8_t* AEnd, bool AComplete, const s
             }
         }
         for (const TScanBlock& block : AMcu) {
-            const TTable& dc = *block.Dc;
-            const TTable& ac = *block.Ac;
             if (n < 32)
                 fill();
-            int s = symbol(dc);
-            if (s < 0 || s > 15)
+            const uint32_t dc = symbol(*block.Dc);
+            if (dc == 0 || (dc & 0xFF) > 15)
                 return peDamaged;
-            if constexpr (Write)
-                put(uint32_t(dc.Code[s]) << s | take(s), dc.Size[s] + s);
-            else {
-                n -= s;
-                extra += s;
-                block.Dc->Freq[size_t(s)]++;
-            }
+            pass(*block.Dc, dc);
             for (int k = 1; k < 64;) {
                 if (n < 32)
                     fill();
-                const int rs = symbol(ac);
-                if (rs < 0)
+                const uint32_t ac = symbol(*block.Ac);
+                if (ac == 0)
                     return peDamaged;
-                s = rs & 15;
-                if (s == 0 && rs != 0xF0) { // end of block
+                const uint32_t rs = ac & 0xFF;
+                if ((rs & 15) == 0 && rs != 0xF0) { // end of block
                     k = 64;
                 } else {
-                    k += (rs >> 4) + 1; // a run of 15 without a value is 16 zeros
+                    k += int(rs >> 4) + 1; // a run of 15 without a value is 16 zeros
                     if (k > 64)
                         return peDamaged;
                 }
-                if constexpr (Write)
-                    put(uint32_t(ac.Code[rs]) << s | take(s), ac.Size[rs] + s);
-                else {
-                    n -= s;
-                    extra += s;
-                    block.Ac->Freq[size_t(rs)]++;
-                }
+                pass(*block.Ac, ac);
             }
         }
     }
@@ -445,6 +453,7 @@ TZelJpegHuffman::TParse TZelJpegHuffman::Parse(const uint8_t* AIn, size_t ASize)
                 TTable& t = st.Tables[size_t(slot)];
                 t = TTable();
                 t.Defined = true;
+                t.Ac = cls == 1;
                 int count = 0;
                 for (int len = 1; len <= 16; ++len)
                     count += t.Bits[len] = seg[at + size_t(len)];
