@@ -170,6 +170,14 @@ TEST(TZelJpegHuffman, RefusesOtherFilesAndSurvivesDamagedOnes)
         EXPECT_FALSE(TZelJpegHuffman::Optimize(file.data(), file.size(), out)) << "layout " << layout;
     }
     const std::vector<uint8_t> file = LibJpeg(image, 80, false, jlColour420);
+    // A table with more codes of a length than the length holds (three of one bit).
+    std::vector<uint8_t> overfull = file;
+    for (size_t i = 0; i + 5 < overfull.size(); ++i)
+        if (overfull[i] == 0xFF && overfull[i + 1] == 0xC4) {
+            overfull[i + 5] = 3;
+            break;
+        }
+    EXPECT_FALSE(TZelJpegHuffman::Optimize(overfull.data(), overfull.size(), out));
     for (size_t size = 0; size + 2 < file.size(); size += 7)
         EXPECT_FALSE(TZelJpegHuffman::Optimize(file.data(), size, out)) << "cut at " << size;
     QRandomGenerator random(11);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <csetjmp>
+#include <exception>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -235,7 +236,6 @@ QString LibMessage(const char* AText)
     return QStringLiteral("JPEG: ") + QString::fromLatin1(AText);
 }
 
-// Sends libjpeg's output to a QIODevice in blocks.
 // With optimal Huffman tables the file is made in memory with the standard ones and rewritten (TZelJpegHuffman)
 // rather than by libjpeg, which would hold every coefficient of the picture until the end. For a large picture the
 // rewrite's first pass, which counts the symbols, runs on a thread of its own as the file grows, so that only the
@@ -247,10 +247,15 @@ public:
     // file stays within them (the memory is reserved, not touched, so generous is free).
     void Begin(size_t AExpected, bool ABeside)
     {
-        FData.reserve(AExpected);
-        if (ABeside) {
-            FRewrite = std::make_unique<TZelJpegHuffman>();
-            FCounter = std::thread([this, base = FData.data()] { CountBeside(base); });
+        try {
+            FData.reserve(AExpected);
+            if (ABeside) {
+                FRewrite = std::make_unique<TZelJpegHuffman>();
+                FCounter = std::thread([this, base = FData.data()] { CountBeside(base); });
+            }
+        } catch (const std::exception&) {
+            // No room to reserve or no thread to be had: the file grows as it is written and is counted at the end.
+            FRewrite.reset();
         }
     }
     void Append(const uint8_t* AData, size_t ASize)
@@ -333,6 +338,7 @@ private:
     bool FCounted = false; // written by the counter, read after it is joined
 };
 
+// Sends libjpeg's output to a QIODevice in blocks.
 struct TJpegEncoder {
     jpeg_compress_struct Info = {};
     TJpegError Err;
@@ -515,7 +521,8 @@ bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QI
     e.Height = height;
     e.Collect = AProps.Optimaze;
     if (e.Collect) {
-        // Two bytes a pixel hold any photo even at quality 100; the counter thread pays from a megapixel on.
+        // Two bytes a pixel hold a photo even at quality 100 (a larger file is counted at the end); the counter
+        // thread pays from a megapixel on.
         const size_t pixels = size_t(AImage.width()) * size_t(height);
         e.Standard.Begin(2 * pixels + (size_t(1) << 16), pixels >= (size_t(1) << 20));
     }
@@ -523,7 +530,7 @@ bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QI
     e.RowsReady = &ARowsReady;
     if (setjmp(e.Err.Jump) != 0) {
         if (AError)
-            *AError = e.RowsMissing   ? QStringLiteral("JPEG: the picture's rows did not come")
+            *AError = e.RowsMissing  ? QStringLiteral("JPEG: the picture's rows did not come")
                       : e.WriteFailed ? QStringLiteral("JPEG: cannot write: ") + AOut.errorString()
                                       : LibMessage(e.Err.Message);
         return false;

@@ -51,6 +51,8 @@ bool Derive(TTable& AT)
     for (int len = 1; len <= 16; ++len) {
         AT.MinCode[len] = int32_t(code);
         AT.FirstValue[len] = k;
+        if (code + AT.Bits[len] > (1u << len))
+            return false; // more codes than the length has room for
         for (int i = 0; i < AT.Bits[len]; ++i, ++k, ++code) {
             const uint8_t symbol = AT.Values[k];
             AT.Code[symbol] = uint16_t(code);
@@ -62,8 +64,6 @@ bool Derive(TTable& AT)
             }
         }
         AT.MaxCode[len] = AT.Bits[len] ? int32_t(code) - 1 : -1;
-        if (code > (1u << len))
-            return false;
         code <<= 1;
     }
     AT.MaxCode[17] = 0x7FFFFFFF; // ends the search of an invalid code
@@ -259,7 +259,9 @@ TPassEnd Pass(const uint8_t* ABase, const uint8_t* AEnd, bool AComplete, const s
     size_t at = 0;
     if constexpr (Write) {
         at = AOut->size();
-        AOut->resize(at + size_t(AEnd - p) + 4096); // the new codes are never longer in all
+        // The new codes are never longer in all; a run of MCUs takes about its share of the data.
+        const double share = AMcus > m ? double(AMcuEnd - m) / double(AMcus - m) : 1.0;
+        AOut->resize(at + size_t(double(AEnd - p) * share) + 4096);
         out = AOut->data() + at;
         outEnd = AOut->data() + AOut->size();
     }
