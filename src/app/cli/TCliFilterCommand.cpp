@@ -17,7 +17,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -353,46 +355,83 @@ int TCliFilterCommand::Run(const QStringList& AArgs)
         height = streamed.Height;
         ms = streamed.Ms;
     } else if (list.RowLocal()) {
-        // Every filter works pixel by pixel: the picture is decoded on a second thread and each band of rows is
-        // filtered and encoded as soon as it is decoded, so decoding and encoding overlap. The decoder writes into a
-        // window of rows that the writer hands back as it goes: fresh memory is what costs most on a machine that
-        // maps pages lazily (the whole 16-MP picture took as long to map as to decode), and a window of 512 rows
-        // still lets the decoder run far enough ahead of the filters.
+        // Every filter works pixel by pixel: three stages on threads of their own, the decoder, the filters and
+        // the writer, pass bands of rows on as soon as they are done, so that decoding, filtering and encoding
+        // overlap. The decoder writes into a window of rows that the writer hands back as it goes: fresh memory is
+        // what costs most on a machine that maps pages lazily (the whole 16-MP picture took as long to map as to
+        // decode), and a window of 512 rows still lets the decoder run far enough ahead of the filters.
         TZelRowFeed feed;
         feed.SetWindow(512);
         std::thread decoder([&] { TZelImageCodec::Decode(options.In, QSize(), decoded, feed); });
         bool hasAlpha = false;
-        int filtered = 0;
-        QElapsedTimer timer;
-        auto filterUpTo = [&](int AAtLeast) {
+        std::mutex stageMutex;
+        std::condition_variable stageChanged;
+        int filteredRows = 0;  // rows the filters are done with
+        int releasedRows = 0;  // rows the writer has handed back
+        bool filterFailed = false;
+        bool stopFilters = false;
+        auto filterRows = [&] {
+            QElapsedTimer timer;
+            int filtered = 0;
+            while (filtered < height) {
+                // Bands of at least 64 rows, so that the filters' own threads pay off.
+                const int rows = feed.WaitRows(filtered + 64);
+                std::unique_lock lock(stageMutex);
+                if (rows < 0 || stopFilters) {
+                    filterFailed = rows < 0;
+                    stageChanged.notify_all();
+                    return;
+                }
+                if (rows <= filtered) {
+                    // The window is full of filtered rows: wait for the writer to hand some back.
+                    const int released = releasedRows;
+                    stageChanged.wait(lock, [&] { return stopFilters || releasedRows != released; });
+                    continue;
+                }
+                lock.unlock();
+                timer.start();
+                while (filtered < rows) {
+                    // The band's pixels are written where they are (the decoder only writes rows below the band); a
+                    // band never runs past the window's last row.
+                    const int windowRows = written.height();
+                    const int end = std::min(rows, (filtered / windowRows + 1) * windowRows);
+                    TBitmap32 band;
+                    band.SetImage(QImage(feed.Row(filtered), written.width(), end - filtered, written.bytesPerLine(),
+                                         QImage::Format_ARGB32));
+                    list.DoPaint(band);
+                    filtered = end;
+                }
+                ms += timer.elapsed();
+                lock.lock();
+                filteredRows = filtered;
+                stageChanged.notify_all();
+            }
+        };
+        auto filteredUpTo = [&](int AAtLeast) {
             // The writer asks for row AAtLeast - 1 once it has taken every row above it.
             feed.Release(AAtLeast - 1);
-            // Bands of at least 64 rows, so that the filters' own threads pay off.
-            const int rows = feed.WaitRows(std::max(AAtLeast, filtered + 64));
-            if (rows < 0)
-                return -1;
-            timer.start();
-            while (filtered < rows) {
-                // The band's pixels are written where they are (the decoder only writes rows below the band); a
-                // band never runs past the window's last row.
-                const int windowRows = written.height();
-                const int end = std::min(rows, (filtered / windowRows + 1) * windowRows);
-                TBitmap32 band;
-                band.SetImage(QImage(feed.Row(filtered), written.width(), end - filtered, written.bytesPerLine(),
-                                     QImage::Format_ARGB32));
-                list.DoPaint(band);
-                filtered = end;
-            }
-            ms += timer.elapsed();
-            return rows;
+            std::unique_lock lock(stageMutex);
+            releasedRows = AAtLeast - 1;
+            stageChanged.notify_all();
+            stageChanged.wait(lock, [&] { return filterFailed || filteredRows >= std::min(AAtLeast, height); });
+            return filterFailed ? -1 : filteredRows;
         };
         bool encoded = false;
         if (feed.WaitBegin(written, hasAlpha)) {
             width = written.width();
             height = feed.Height();
-            encoded = TZelImageCodec::EncodeWindow(written, height, hasAlpha, options.Out, props, &error, filterUpTo);
+            std::thread filters(filterRows);
+            encoded =
+                TZelImageCodec::EncodeWindow(written, height, hasAlpha, options.Out, props, &error, filteredUpTo);
+            {
+                std::lock_guard lock(stageMutex);
+                stopFilters = true;
+            }
+            stageChanged.notify_all();
+            // A writer that stopped midway lets the decoder, and the filters that wait for it, go.
+            feed.Cancel();
+            filters.join();
         }
-        // A writer that stopped midway lets a decoder that waits for window rows go.
         feed.Cancel();
         decoder.join();
         if (!decoded.Error.isEmpty() || decoded.Image.isNull())
