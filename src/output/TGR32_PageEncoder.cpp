@@ -155,7 +155,7 @@ QString TGR32_PageEncoder::CheckSize(TGR32_ExportFormat AFormat, QSize ASize)
 }
 
 QByteArray TGR32_PageEncoder::Encode(const QImage& AImage, TGR32_ExportFormat AFormat,
-                                     const TGR32_ImageEnSaveProp& AProps, int ADpi, QString* AError)
+                                     const TGR32_ImageEnSaveProp& AProps, int ADpi, QString* AError, bool AInRun)
 {
     QString error = CheckSize(AFormat, AImage.size());
     QByteArray bytes;
@@ -166,6 +166,7 @@ QByteArray TGR32_PageEncoder::Encode(const QImage& AImage, TGR32_ExportFormat AF
         jpeg.Compress = AProps.JPEG.Compress;
         jpeg.Smooth = AProps.JPEG.Smooth;
         jpeg.Optimaze = AProps.JPEG.Optimaze;
+        jpeg.TablesByLibrary = AInRun;
         auto writeQt = [&](const char* AQtFormat, int ACompression, int AQuality) {
             QImage image = AImage.convertToFormat(QImage::Format_RGB32);
             if (ADpi > 0) {

@@ -31,9 +31,10 @@ public:
     static QString CheckSize(TGR32_ExportFormat AFormat, QSize ASize);
 
     // The file's bytes for AImage, with ADpi as the resolution (0: none written). Empty on failure, with AError.
-    // Pdf is not encoded here (see TGR32_PdfWriter); its page images are Jpeg.
+    // Pdf is not encoded here (see TGR32_PdfWriter); its page images are Jpeg. AInRun: one of several pages encoded
+    // one after the other (see TZelJpegProps::TablesByLibrary).
     static QByteArray Encode(const QImage& AImage, TGR32_ExportFormat AFormat, const TGR32_ImageEnSaveProp& AProps,
-                             int ADpi, QString* AError);
+                             int ADpi, QString* AError, bool AInRun = false);
 
     // Writes ABytes to AFile through a partial file renamed over it when complete, so that a failed write (a full
     // disk, a read-only folder) leaves neither a partial file nor a changed target. Missing folders are made.

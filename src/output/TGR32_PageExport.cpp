@@ -134,12 +134,12 @@ namespace {
 
 // The painted page encoded and written to AResult.File (AResult says how that went).
 void EncodeAndWrite(const QImage& APicture, int ADpi, const TGR32_ExportOptions& AOptions,
-                    TGR32_PageExport::TResult& AResult)
+                    TGR32_PageExport::TResult& AResult, bool AInRun = false)
 {
     const QString& file = AResult.File;
     QString error;
     const QByteArray bytes =
-        TGR32_PageEncoder::Encode(APicture, TGR32_PageEncoder::FormatOf(file), AOptions.Save, ADpi, &error);
+        TGR32_PageEncoder::Encode(APicture, TGR32_PageEncoder::FormatOf(file), AOptions.Save, ADpi, &error, AInRun);
     if (bytes.isEmpty() || !TGR32_PageEncoder::WriteFile(file, bytes, &error)) {
         AResult.Status = TGR32_PageExport::pesCannotWrite;
         AResult.Error = error.startsWith(file) || error.contains(QStringLiteral("\"%1\"").arg(file))
@@ -248,8 +248,9 @@ TGR32_PageExport::TResult TGR32_PageExport::Export(TGR32_PageCollection& ACollec
         if (result.Status != pesDone)
             return result;
         written = result;
-        job.Start(pictures[k % 2].Image(), [&written, &AOptions, dpi = FileDpi(page->PageFormat(), AOptions)](
-                                               const QImage& APicture) { EncodeAndWrite(APicture, dpi, AOptions, written); });
+        job.Start(pictures[k % 2].Image(),
+                  [&written, &AOptions, dpi = FileDpi(page->PageFormat(), AOptions), inRun = APages.size() > 1](
+                      const QImage& APicture) { EncodeAndWrite(APicture, dpi, AOptions, written, inRun); });
     }
     if (!finishWriting())
         return written;
@@ -347,9 +348,9 @@ TGR32_PageExport::TResult TGR32_PageExport::ExportPdf(TGR32_PageCollection& ACol
         encoded.PageSize = PdfPageSize(page.PageFormat());
         encoded.Size = result.Size;
         pending = true;
-        job.Start(pictures[k % 2].Image(), [&encoded, &AOptions](const QImage& APicture) {
-            encoded.Jpeg = TGR32_PageEncoder::Encode(APicture, TGR32_ExportFormat::Jpeg, AOptions.Save, 0,
-                                                     &encoded.Error);
+        job.Start(pictures[k % 2].Image(), [&encoded, &AOptions, inRun = APages.size() > 1](const QImage& APicture) {
+            encoded.Jpeg =
+                TGR32_PageEncoder::Encode(APicture, TGR32_ExportFormat::Jpeg, AOptions.Save, 0, &encoded.Error, inRun);
         });
     }
     if (!addPending())

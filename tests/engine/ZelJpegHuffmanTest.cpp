@@ -139,23 +139,25 @@ TEST(TZelJpegHuffman, CountingInStepsGivesTheSameFile)
     }
 }
 
-// The encoder's files with optimal tables are libjpeg's, and those without are the standard ones.
+// The encoder's files with optimal tables are libjpeg's, made either way, and those without are the standard ones.
 TEST(TZelJpegHuffman, EncoderWritesWhatLibjpegWritesWithOptimalTables)
 {
     // The large picture is counted on a thread beside the encoder.
     for (const QImage& image : {Picture(321, 203, 7), Picture(1400, 800, 8)})
-        for (const bool optimal : {true, false}) {
-            TZelJpegProps props;
-            props.Compress = 85;
-            props.Optimaze = optimal;
-            QBuffer buffer;
-            buffer.open(QIODevice::WriteOnly);
-            QString error;
-            ASSERT_TRUE(TZelImageJpeg::Encode(image, props, buffer, &error)) << error.toStdString();
-            const QByteArray& bytes = buffer.data();
-            EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), LibJpeg(image, 85, optimal, jlColour420))
-                << "optimal " << optimal;
-        }
+        for (const bool optimal : {true, false})
+            for (const bool byLibrary : {false, true}) {
+                TZelJpegProps props;
+                props.Compress = 85;
+                props.Optimaze = optimal;
+                props.TablesByLibrary = byLibrary;
+                QBuffer buffer;
+                buffer.open(QIODevice::WriteOnly);
+                QString error;
+                ASSERT_TRUE(TZelImageJpeg::Encode(image, props, buffer, &error)) << error.toStdString();
+                const QByteArray& bytes = buffer.data();
+                EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), LibJpeg(image, 85, optimal, jlColour420))
+                    << "optimal " << optimal << ", by the library " << byLibrary;
+            }
 }
 
 // Files it does not take are refused, and damaged ones never read or write out of bounds (the sanitizers watch):

@@ -14,6 +14,12 @@ struct TZelJpegProps {
     int Compress = 80;    // quality 1..100 (values outside are clamped)
     int Smooth = 0;       // smoothing 0..100 before compression
     bool Optimaze = true; // optimal Huffman tables
+    // How the optimal tables are made. By default the file is written with the standard tables and its Huffman data
+    // rewritten (TZelJpegHuffman), which needs no memory for the picture's coefficients. In a run of pictures of one
+    // size (the pages of an export) libjpeg's own way is faster: it keeps every coefficient until the end, but from
+    // the second picture on that memory is the one the picture before freed, and its last pass codes from the
+    // coefficients, where the rewrite has to decode the data again.
+    bool TablesByLibrary = false;
 };
 
 // What a decode gives back.

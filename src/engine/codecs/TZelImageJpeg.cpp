@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <csetjmp>
-#include <exception>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -418,6 +418,7 @@ void EncodeBody(TJpegEncoder& AE, const TZelJpegProps& AProps)
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, std::clamp(AProps.Compress, 1, 100), TRUE);
     info.smoothing_factor = std::clamp(AProps.Smooth, 0, 100);
+    info.optimize_coding = AProps.Optimaze && AProps.TablesByLibrary ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     const uchar* bits = AE.Source.constBits();
     const qsizetype stride = AE.Source.bytesPerLine();
@@ -519,7 +520,7 @@ bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QI
     }
     e.Source = direct ? AImage : AImage.convertToFormat(QImage::Format_RGB32);
     e.Height = height;
-    e.Collect = AProps.Optimaze;
+    e.Collect = AProps.Optimaze && !AProps.TablesByLibrary;
     if (e.Collect) {
         // Two bytes a pixel hold a photo even at quality 100 (a larger file is counted at the end); the counter
         // thread pays from a megapixel on.
