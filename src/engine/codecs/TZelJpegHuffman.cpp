@@ -1,4 +1,5 @@
 #include "TZelJpegHuffman.h"
+#include "ZelParallel.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +8,6 @@
 #if defined(_MSC_VER)
 #include <stdlib.h>
 #endif
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -656,23 +655,16 @@ bool TZelJpegHuffman::Write(const uint8_t* AIn, size_t ASize, std::vector<uint8_
                     bits += st.MidFreq[i][symbol] * st.Tables[i].Size[symbol];
         const int shared = int(bits % 8);
         std::vector<uint8_t> second;
-        TPassEnd secondEnd = peDamaged;
+        TPassEnd firstEnd = peDamaged, secondEnd = peDamaged;
         TReadState secondRead = st.MidRead;
-        auto codeSecond = [&] {
-            secondEnd = Pass<true>(AIn, stop, true, st.Mcu, st.Mcus, st.Mcus, secondRead, &second, shared);
-        };
-        std::thread helper;
-        try {
-            helper = std::thread(codeSecond);
-        } catch (const std::system_error&) {
-            // No thread to be had: one after the other.
-        }
         TWriteTail tail;
-        const TPassEnd firstEnd = Pass<true>(AIn, stop, true, st.Mcu, st.Mcus, st.Mid, read, &AOut, 0, &tail);
-        if (helper.joinable())
-            helper.join();
-        else
-            codeSecond();
+        ZelParallelFor(2, int64_t(stop - AIn), [&](int AFirst, int ALast) {
+            for (int half = AFirst; half <= ALast; ++half)
+                if (half == 0)
+                    firstEnd = Pass<true>(AIn, stop, true, st.Mcu, st.Mcus, st.Mid, read, &AOut, 0, &tail);
+                else
+                    secondEnd = Pass<true>(AIn, stop, true, st.Mcu, st.Mcus, st.Mcus, secondRead, &second, shared);
+        });
         if (firstEnd != peDone || secondEnd != peDone || tail.Bits != shared || second.empty())
             return false;
         size_t from = 0;
