@@ -92,7 +92,7 @@ fi
 
 echo "== 2.–4. Point filters, PNG and convert =="
 filters=(NegativeFilter LightnessFilter:Amount=60 ContrastFilter:Amount=60 GrayScaleFilter BCSCorrectFilter
-         HSLCorrectFilter)
+         HSLCorrectFilter:Hue=30,Saturation=40)
 args=(copy "vips copy '$jpg' '$work/c.jpg'" copysame "vips copy '$jpg' '$work/c.jpg$same'"
       ours "'$cli' image convert '$jpg' '$work/c2.jpg'")
 for f in "${filters[@]}"; do

@@ -215,15 +215,20 @@ TColor32 PlainHsl(TColor32 AColor, int AHue, int ASatScale, const uint8_t* ATabl
 
 TEST(FilterPoint, HslCorrectionIsThePlainFormulaOverTheColourCube)
 {
-    // Every red and green value against a lattice of blue (and the reverse through the hue shifts), for settings
-    // at the limits and in between: the saturation scale (Round((S / 25.5)^1.7 × 14.5) above 0) reaches 727 at +255.
+    // Every colour for the settings at the limits, every seventh for those in between: the saturation scale
+    // (Round((S / 25.5)^1.7 × 14.5) above 0) reaches 727 at +255. The rows are 1023 pixels long, so each ends in
+    // pixels done one by one after those done four at a time.
     const struct {
-        int Hue, Saturation, Lightness, SatScale;
-    } settings[] = {{0, 0, 0, 0}, {180, 255, 255, 727}, {-180, -255, -255, -255}, {37, 120, 0, 202}, {-95, 0, -60, 0}};
-    TBitmap32 cube(256, 256 * 18);
-    for (int y = 0; y < cube.Height(); ++y)
-        for (int x = 0; x < 256; ++x)
-            cube.SetPixel(x, y, Color32(uint8_t(x), uint8_t(y % 256), uint8_t((y / 256) * 15), uint8_t(x ^ y)));
+        int Hue, Saturation, Lightness, SatScale, Step;
+    } settings[] = {{180, 255, 255, 727, 1},
+                    {-180, -255, -255, -255, 1},
+                    {0, 0, 0, 0, 11},
+                    {37, 120, 0, 202, 11},
+                    {-95, 0, -60, 0, 7}};
+    constexpr int Width = 1023;
+    TBitmap32 cube(Width, (1 << 24) / Width + 1);
+    for (int i = 0; i < cube.Width() * cube.Height(); ++i)
+        cube.SetPixel(i % Width, i / Width, (TColor32(i * 37) << 24) | TColor32(i & 0xFFFFFF));
     for (const auto& s : settings) {
         SCOPED_TRACE(testing::Message() << "hue " << s.Hue << " saturation " << s.Saturation << " lightness "
                                         << s.Lightness);
@@ -237,9 +242,10 @@ TEST(FilterPoint, HslCorrectionIsThePlainFormulaOverTheColourCube)
                 s.Lightness < 0 ? i - ((i * -s.Lightness) >> 8) : i + ((s.Lightness * (255 - i)) >> 8), 0, 255));
         TBitmap32 out(cube);
         f.DoPaint(out);
-        for (int y = 0; y < cube.Height(); ++y)
-            for (int x = 0; x < 256; ++x)
-                ASSERT_EQ(out.Pixel(x, y), PlainHsl(cube.Pixel(x, y), s.Hue, s.SatScale, table)) << x << ", " << y;
+        for (int i = 0; i < cube.Width() * cube.Height(); i += s.Step)
+            ASSERT_EQ(out.Pixel(i % Width, i / Width),
+                      PlainHsl(cube.Pixel(i % Width, i / Width), s.Hue, s.SatScale, table))
+                << i % Width << ", " << i / Width;
     }
 }
 
