@@ -182,6 +182,30 @@ inline TColor32 PixelFromPremultiplied(__m128 AValue)
     return result >> 24 ? result : 0;
 }
 
+// PixelFromPremultiplied of four sums at once, the same arithmetic lane by lane: one division serves four pixels.
+inline void PixelsFromPremultiplied(const __m128 (&AValue)[4], TColor32* AOut)
+{
+    const __m128 mask012 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 a01 = _mm_shuffle_ps(AValue[0], AValue[1], 0xFF), a23 = _mm_shuffle_ps(AValue[2], AValue[3], 0xFF);
+    const __m128 alphas = _mm_shuffle_ps(a01, a23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 scales = _mm_div_ps(_mm_set1_ps(255.0f), _mm_max_ps(alphas, _mm_set1_ps(1e-6f)));
+    const auto channels = [&](__m128 AValue1, __m128 AScale) {
+        const __m128 a = _mm_shuffle_ps(AValue1, AValue1, 0xFF);
+        __m128 c = _mm_mul_ps(AValue1, AScale);
+        c = _mm_or_ps(_mm_and_ps(c, mask012), _mm_andnot_ps(mask012, a));
+        c = _mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+        return _mm_cvtps_epi32(c);
+    };
+    const __m128i i0 = channels(AValue[0], _mm_shuffle_ps(scales, scales, 0x00));
+    const __m128i i1 = channels(AValue[1], _mm_shuffle_ps(scales, scales, 0x55));
+    const __m128i i2 = channels(AValue[2], _mm_shuffle_ps(scales, scales, 0xAA));
+    const __m128i i3 = channels(AValue[3], _mm_shuffle_ps(scales, scales, 0xFF));
+    const __m128i px = _mm_packus_epi16(_mm_packs_epi32(i0, i1), _mm_packs_epi32(i2, i3));
+    // A pixel whose alpha rounds to 0 is transparent black.
+    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(px, 24), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(AOut), _mm_andnot_si128(clear, px));
+}
+
 void ConvertContiguous(const TColor32* ASource, int ACount, float* AOut)
 {
     const __m128i z = _mm_setzero_si128();
@@ -245,8 +269,8 @@ void VerticalPass(const float* const* ARows, const float* AWeights, int ATaps, i
             AOut[x] = PixelFromPremultiplied(_mm_mul_ps(_mm_loadu_ps(ARows[0] + 4 * x), w));
         return;
     }
-    for (int x = 0; x < ACount; ++x) {
-        const size_t o = size_t(x) * 4;
+    const auto sum = [&](int AX) {
+        const size_t o = size_t(AX) * 4;
         __m128 acc0 = _mm_mul_ps(_mm_loadu_ps(ARows[0] + o), _mm_set1_ps(AWeights[0]));
         __m128 acc1 = _mm_mul_ps(_mm_loadu_ps(ARows[1] + o), _mm_set1_ps(AWeights[1]));
         int t = 2;
@@ -256,8 +280,15 @@ void VerticalPass(const float* const* ARows, const float* AWeights, int ATaps, i
         }
         if (t < ATaps)
             acc0 = _mm_add_ps(acc0, _mm_mul_ps(_mm_loadu_ps(ARows[t] + o), _mm_set1_ps(AWeights[t])));
-        AOut[x] = PixelFromPremultiplied(_mm_add_ps(acc0, acc1));
+        return _mm_add_ps(acc0, acc1);
+    };
+    int x = 0;
+    for (; x + 4 <= ACount; x += 4) {
+        const __m128 sums[4] = {sum(x), sum(x + 1), sum(x + 2), sum(x + 3)};
+        PixelsFromPremultiplied(sums, AOut + x);
     }
+    for (; x < ACount; ++x)
+        AOut[x] = PixelFromPremultiplied(sum(x));
 }
 
 #else // portable version of the same
