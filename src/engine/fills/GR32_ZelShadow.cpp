@@ -180,15 +180,20 @@ std::vector<uint8_t> ShadowSilhouette(const TBitmap32& ASource, int AMargin, dou
     }
 
     // Averages of k x k blocks of the plane (beyond the picture it is 0).
+    // A row's pixels are summed block by block in a register, rather than each added to its block's total in
+    // memory, where every addition would wait for the one before.
     std::vector<uint32_t> sums(size_t(lowW) * size_t(lowH), 0);
-    std::vector<int> cell(static_cast<size_t>(w));
-    for (int x = 0; x < w; ++x)
-        cell[size_t(x)] = (x + AMargin) / k;
     for (int y = 0; y < h; ++y) {
         const TColor32* line = ASource.ScanLine(y);
         uint32_t* row = sums.data() + size_t((y + AMargin) / k) * size_t(lowW);
-        for (int x = 0; x < w; ++x)
-            row[cell[size_t(x)]] += AlphaComponent(line[x]);
+        int x = 0;
+        for (int c = AMargin / k; x < w; ++c) {
+            const int end = std::min(w, (c + 1) * k - AMargin);
+            uint32_t sum = 0;
+            for (; x < end; ++x)
+                sum += AlphaComponent(line[x]);
+            row[c] += sum;
+        }
     }
     const uint64_t area = uint64_t(k) * uint64_t(k);
     std::vector<uint8_t> low(sums.size());
