@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numbers>
 
 // The blur.
@@ -125,10 +127,10 @@ int ShadowBlurExtent(double ARadius)
     return extent;
 }
 
-void BlurShadowAlpha(std::vector<uint8_t>& APlane, int AWidth, int AHeight, double ARadius)
+namespace {
+
+void BlurPlane(uint8_t* APlane, int AWidth, int AHeight, double ARadius)
 {
-    if (AWidth <= 0 || AHeight <= 0 || APlane.size() < size_t(AWidth) * size_t(AHeight))
-        return;
     const std::array<int, 3> widths = ShadowBoxWidths(SigmaOfRadius(ARadius));
     if (widths == std::array<int, 3>{1, 1, 1})
         return;
@@ -137,22 +139,67 @@ void BlurShadowAlpha(std::vector<uint8_t>& APlane, int AWidth, int AHeight, doub
     std::vector<uint8_t> a(width);
     std::vector<uint8_t> b(width);
     for (int y = 0; y < AHeight; ++y) {
-        uint8_t* row = APlane.data() + size_t(y) * width;
+        uint8_t* row = APlane + size_t(y) * width;
         BoxPassLine(row, a.data(), AWidth, (widths[0] - 1) / 2, 1.0f / float(widths[0]));
         BoxPassLine(a.data(), b.data(), AWidth, (widths[1] - 1) / 2, 1.0f / float(widths[1]));
         BoxPassLine(b.data(), row, AWidth, (widths[2] - 1) / 2, 1.0f / float(widths[2]));
     }
     // Columns: the three passes go back and forth between the plane and a second one.
-    std::vector<uint8_t> other(APlane.size());
+    const size_t size = width * size_t(AHeight);
+    std::vector<uint8_t> other(size);
     std::vector<uint32_t> sums;
-    uint8_t* from = APlane.data();
+    uint8_t* from = APlane;
     uint8_t* to = other.data();
     for (const int width : widths) {
         BoxPassColumns(from, to, AWidth, AHeight, (width - 1) / 2, 1.0f / float(width), sums);
         std::swap(from, to);
     }
-    if (from != APlane.data())
-        std::copy(other.begin(), other.end(), APlane.begin());
+    if (from != APlane)
+        std::copy(other.begin(), other.end(), APlane);
+}
+
+// The plane of a thread's last shadow, kept for the next one: a page painted for output makes a shadow for layer
+// after layer, and a fresh plane for each would be cleared and faulted in page by page every time. A plane above
+// KeepBytes is given back once its shadow is made.
+class TShadowScratch
+{
+public:
+    static constexpr size_t KeepBytes = size_t(8) << 20;
+
+    uint8_t* Get(size_t ASize)
+    {
+        if (ASize > FSize) {
+            FData.reset();
+            FData.reset(new uint8_t[ASize]);
+            FSize = ASize;
+        }
+        return FData.get();
+    }
+    void Trim()
+    {
+        if (FSize > KeepBytes) {
+            FData.reset();
+            FSize = 0;
+        }
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> FData;
+    size_t FSize = 0;
+};
+
+thread_local TShadowScratch ShadowScratch;
+
+// ShadowSilhouette into APlane, which holds (W + 2 AMargin) x (H + 2 AMargin) values whatever they are.
+void SilhouetteInto(const TBitmap32& ASource, int AMargin, double ARadius, int AStep, uint8_t* APlane);
+
+} // namespace
+
+void BlurShadowAlpha(std::vector<uint8_t>& APlane, int AWidth, int AHeight, double ARadius)
+{
+    if (AWidth <= 0 || AHeight <= 0 || APlane.size() < size_t(AWidth) * size_t(AHeight))
+        return;
+    BlurPlane(APlane.data(), AWidth, AHeight, ARadius);
 }
 
 int ShadowBlurStep(double ARadius)
@@ -163,20 +210,29 @@ int ShadowBlurStep(double ARadius)
 
 std::vector<uint8_t> ShadowSilhouette(const TBitmap32& ASource, int AMargin, double ARadius, int AStep)
 {
+    std::vector<uint8_t> plane(size_t(ASource.Width() + 2 * AMargin) * size_t(ASource.Height() + 2 * AMargin));
+    SilhouetteInto(ASource, AMargin, ARadius, AStep, plane.data());
+    return plane;
+}
+
+namespace {
+
+void SilhouetteInto(const TBitmap32& ASource, int AMargin, double ARadius, int AStep, uint8_t* APlane)
+{
     const int w = ASource.Width(), h = ASource.Height();
     const int planeW = w + 2 * AMargin, planeH = h + 2 * AMargin;
-    std::vector<uint8_t> plane(size_t(planeW) * size_t(planeH), 0);
     const int k = AStep > 0 ? AStep : ShadowBlurStep(ARadius);
     const int lowW = (planeW + k - 1) / k, lowH = (planeH + k - 1) / k;
     if (k == 1 || lowW < 2 || lowH < 2) {
+        std::memset(APlane, 0, size_t(planeW) * size_t(planeH));
         for (int y = 0; y < h; ++y) {
             const TColor32* line = ASource.ScanLine(y);
-            uint8_t* out = plane.data() + size_t(y + AMargin) * size_t(planeW) + size_t(AMargin);
+            uint8_t* out = APlane + size_t(y + AMargin) * size_t(planeW) + size_t(AMargin);
             for (int x = 0; x < w; ++x)
                 out[x] = AlphaComponent(line[x]);
         }
-        BlurShadowAlpha(plane, planeW, planeH, ARadius);
-        return plane;
+        BlurPlane(APlane, planeW, planeH, ARadius);
+        return;
     }
 
     // Averages of k x k blocks of the plane (beyond the picture it is 0).
@@ -203,7 +259,7 @@ std::vector<uint8_t> ShadowSilhouette(const TBitmap32& ASource, int AMargin, dou
     // blur gives the rest.
     const double sigma = SigmaOfRadius(ARadius);
     const double lowSigma = std::sqrt(std::max(sigma * sigma - double(k) * k / 4, 1.0)) / k;
-    BlurShadowAlpha(low, lowW, lowH, 2 * lowSigma);
+    BlurPlane(low.data(), lowW, lowH, 2 * lowSigma);
 
     // Stretched back linearly between the blocks' centres.
     struct TTap {
@@ -220,6 +276,7 @@ std::vector<uint8_t> ShadowSilhouette(const TBitmap32& ASource, int AMargin, dou
         return t;
     };
     const std::vector<TTap> tx = taps(planeW, lowW), ty = taps(planeH, lowH);
+    // Every value of the plane is written here.
     std::vector<float> mixed(static_cast<size_t>(lowW));
     for (int y = 0; y < planeH; ++y) {
         const uint8_t* r0 = low.data() + size_t(ty[size_t(y)].I) * size_t(lowW);
@@ -227,15 +284,16 @@ std::vector<uint8_t> ShadowSilhouette(const TBitmap32& ASource, int AMargin, dou
         const float fy = ty[size_t(y)].F;
         for (int i = 0; i < lowW; ++i)
             mixed[size_t(i)] = float(r0[i]) + (float(r1[i]) - float(r0[i])) * fy;
-        uint8_t* out = plane.data() + size_t(y) * size_t(planeW);
+        uint8_t* out = APlane + size_t(y) * size_t(planeW);
         for (int x = 0; x < planeW; ++x) {
             const TTap t = tx[size_t(x)];
             const float a = mixed[size_t(t.I)], b = mixed[size_t(t.I) + 1];
             out[x] = uint8_t(a + (b - a) * t.F + 0.5f);
         }
     }
-    return plane;
 }
+
+} // namespace
 
 bool MakeShadowImage(const TBitmap32& ASource, TBitmap32& AResult, TColor32 AColor, int ADx, int ADy, double ARadius,
                      int* AImageX, int* AImageY)
@@ -274,19 +332,21 @@ bool MakeShadowImage(const TBitmap32& ASource, TBitmap32& AResult, TColor32 ACol
     AResult.FillRect(QRect(planeX + planeW, planeY, cw - planeX - planeW, planeH), 0);
 
     // The silhouette with room for the blur on every side.
-    const std::vector<uint8_t> plane = ShadowSilhouette(ASource, e, ARadius);
+    uint8_t* plane = ShadowScratch.Get(size_t(planeW) * size_t(planeH));
+    SilhouetteInto(ASource, e, ARadius, 0, plane);
 
     // The shadow in its colour, then the picture over it (exact source-over, as the shadow is itself transparent).
     const TColor32 rgb = AColor & 0x00FFFFFF;
     const uint32_t colorAlpha = AlphaComponent(AColor);
     for (int y = 0; y < planeH; ++y) {
         TColor32* out = AResult.ScanLine(planeY + y) + planeX;
-        const uint8_t* in = plane.data() + size_t(y) * size_t(planeW);
+        const uint8_t* in = plane + size_t(y) * size_t(planeW);
         for (int x = 0; x < planeW; ++x) {
             const uint32_t alpha = (in[x] * colorAlpha + 127) / 255;
             out[x] = alpha ? (alpha << 24 | rgb) : 0;
         }
     }
+    ShadowScratch.Trim();
     for (int y = 0; y < h; ++y) {
         const TColor32* in = ASource.ScanLine(y);
         TColor32* out = AResult.ScanLine(imageY + y) + imageX;
