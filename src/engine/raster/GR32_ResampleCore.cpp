@@ -241,45 +241,63 @@ void ConvertGather(const TColor32* ARow, const int* AColMap, int ACount, float* 
     }
 }
 
-void HorizontalPass(const float* ALine, const TAxisWeights& AX, int AC0, int AC1, int AKLo, float* AOut)
+// The weights of a table each repeated in four lanes, so that a tap loads its weight as a vector rather than
+// spreading a single over the lanes anew for every pixel.
+struct alignas(16) TSpreadWeight {
+    float Lanes[4];
+    __m128 Vector() const { return _mm_load_ps(Lanes); }
+};
+
+std::vector<TSpreadWeight> SpreadWeights(const std::vector<float>& AWeights)
+{
+    std::vector<TSpreadWeight> spread(AWeights.size());
+    for (size_t i = 0; i < AWeights.size(); ++i)
+        spread[i] = {{AWeights[i], AWeights[i], AWeights[i], AWeights[i]}};
+    return spread;
+}
+
+// AW: the table's weights spread (SpreadWeights).
+void HorizontalPass(const float* ALine, const TAxisWeights& AX, const TSpreadWeight* AW, int AC0, int AC1, int AKLo,
+                    float* AOut)
 {
     for (int c = AC0; c < AC1; ++c) {
         const float* p = ALine + size_t(AX.Start[size_t(c)] - AKLo) * 4;
-        const float* w = AX.Weights.data() + AX.Offset[size_t(c)];
+        const TSpreadWeight* w = AW + AX.Offset[size_t(c)];
         const int n = AX.Taps[size_t(c)];
         // Two sums so consecutive taps do not wait for each other.
-        __m128 acc0 = _mm_mul_ps(_mm_loadu_ps(p), _mm_set1_ps(w[0]));
+        __m128 acc0 = _mm_mul_ps(_mm_loadu_ps(p), w[0].Vector());
         __m128 acc1 = _mm_setzero_ps();
         int t = 1;
         for (; t + 2 <= n; t += 2) {
-            acc1 = _mm_add_ps(acc1, _mm_mul_ps(_mm_loadu_ps(p + 4 * t), _mm_set1_ps(w[t])));
-            acc0 = _mm_add_ps(acc0, _mm_mul_ps(_mm_loadu_ps(p + 4 * t + 4), _mm_set1_ps(w[t + 1])));
+            acc1 = _mm_add_ps(acc1, _mm_mul_ps(_mm_loadu_ps(p + 4 * t), w[t].Vector()));
+            acc0 = _mm_add_ps(acc0, _mm_mul_ps(_mm_loadu_ps(p + 4 * t + 4), w[t + 1].Vector()));
         }
         if (t < n)
-            acc1 = _mm_add_ps(acc1, _mm_mul_ps(_mm_loadu_ps(p + 4 * t), _mm_set1_ps(w[t])));
+            acc1 = _mm_add_ps(acc1, _mm_mul_ps(_mm_loadu_ps(p + 4 * t), w[t].Vector()));
         _mm_storeu_ps(AOut + size_t(c - AC0) * 4, _mm_add_ps(acc0, acc1));
     }
 }
 
-void VerticalPass(const float* const* ARows, const float* AWeights, int ATaps, int ACount, TColor32* AOut)
+// AWeights: the row's weights spread (SpreadWeights).
+void VerticalPass(const float* const* ARows, const TSpreadWeight* AWeights, int ATaps, int ACount, TColor32* AOut)
 {
     if (ATaps == 1) {
-        const __m128 w = _mm_set1_ps(AWeights[0]);
+        const __m128 w = AWeights[0].Vector();
         for (int x = 0; x < ACount; ++x)
             AOut[x] = PixelFromPremultiplied(_mm_mul_ps(_mm_loadu_ps(ARows[0] + 4 * x), w));
         return;
     }
     const auto sum = [&](int AX) {
         const size_t o = size_t(AX) * 4;
-        __m128 acc0 = _mm_mul_ps(_mm_loadu_ps(ARows[0] + o), _mm_set1_ps(AWeights[0]));
-        __m128 acc1 = _mm_mul_ps(_mm_loadu_ps(ARows[1] + o), _mm_set1_ps(AWeights[1]));
+        __m128 acc0 = _mm_mul_ps(_mm_loadu_ps(ARows[0] + o), AWeights[0].Vector());
+        __m128 acc1 = _mm_mul_ps(_mm_loadu_ps(ARows[1] + o), AWeights[1].Vector());
         int t = 2;
         for (; t + 2 <= ATaps; t += 2) {
-            acc0 = _mm_add_ps(acc0, _mm_mul_ps(_mm_loadu_ps(ARows[t] + o), _mm_set1_ps(AWeights[t])));
-            acc1 = _mm_add_ps(acc1, _mm_mul_ps(_mm_loadu_ps(ARows[t + 1] + o), _mm_set1_ps(AWeights[t + 1])));
+            acc0 = _mm_add_ps(acc0, _mm_mul_ps(_mm_loadu_ps(ARows[t] + o), AWeights[t].Vector()));
+            acc1 = _mm_add_ps(acc1, _mm_mul_ps(_mm_loadu_ps(ARows[t + 1] + o), AWeights[t + 1].Vector()));
         }
         if (t < ATaps)
-            acc0 = _mm_add_ps(acc0, _mm_mul_ps(_mm_loadu_ps(ARows[t] + o), _mm_set1_ps(AWeights[t])));
+            acc0 = _mm_add_ps(acc0, _mm_mul_ps(_mm_loadu_ps(ARows[t] + o), AWeights[t].Vector()));
         return _mm_add_ps(acc0, acc1);
     };
     int x = 0;
@@ -329,7 +347,13 @@ void ConvertGather(const TColor32* ARow, const int* AColMap, int ACount, float* 
     }
 }
 
-void HorizontalPass(const float* ALine, const TAxisWeights& AX, int AC0, int AC1, int AKLo, float* AOut)
+// The portable passes read the weights as they are.
+const std::vector<float>& SpreadWeights(const std::vector<float>& AWeights)
+{
+    return AWeights;
+}
+
+void HorizontalPass(const float* ALine, const TAxisWeights& AX, const float*, int AC0, int AC1, int AKLo, float* AOut)
 {
     for (int c = AC0; c < AC1; ++c) {
         const float* p = ALine + size_t(AX.Start[size_t(c)] - AKLo) * 4;
@@ -383,6 +407,8 @@ void SeparableResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, cons
     std::vector<const float*> taps(static_cast<size_t>(ring));
     std::vector<float> line;
     std::vector<TColor32> out(static_cast<size_t>(stripW));
+    const auto& weightsX = SpreadWeights(AX.Weights);
+    const auto& weightsY = SpreadWeights(AY.Weights);
 
     for (int c0 = 0; c0 < cw; c0 += stripW) {
         const int c1 = std::min(cw, c0 + stripW), n = c1 - c0;
@@ -413,12 +439,12 @@ void SeparableResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, cons
                         ConvertContiguous(srcRow + (AX.First + kIn0), kIn1 - kIn0,
                                           line.data() + size_t(kIn0 - kLo) * 4);
                         ConvertGather(srcRow, colMap.data() + kIn1, kHi - kIn1, line.data() + size_t(kIn1 - kLo) * 4);
-                        HorizontalPass(line.data(), AX, c0, c1, kLo, h);
+                        HorizontalPass(line.data(), AX, weightsX.data(), c0, c1, kLo, h);
                     }
                 }
                 taps[size_t(t)] = h;
             }
-            VerticalPass(taps.data(), AY.Weights.data() + AY.Offset[size_t(r)], nt, n, out.data());
+            VerticalPass(taps.data(), weightsY.data() + AY.Offset[size_t(r)], nt, n, out.data());
             CombineLine(out.data(), ADest.ScanLine(AGeometry.ClipY + r) + AGeometry.ClipX + c0, n, drawMode,
                         combineMode, masterAlpha);
         }
