@@ -13,9 +13,18 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
+#include <cstring>
+
+// The lanes below are written with the compiler's generic vectors (GCC and Clang); elsewhere the plain loop does all.
+#if defined(__GNUC__)
 #define PLIMSOR_HSL_LANES 1
+#endif
+// Built twice where the compiler can choose at run time, plain and for AVX2 (twice the lanes per instruction). Every
+// value is held exactly, so both give the same pixels.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define PLIMSOR_HSL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PLIMSOR_HSL_CLONES
 #endif
 
 TGR32_HSLCorrectFilter::TGR32_HSLCorrectFilter(TGR32_FilterCollection* AOwner) : TGR32_CoreFilter(AOwner)
@@ -115,78 +124,78 @@ const THslReciprocals& Reciprocals()
 
 #ifdef PLIMSOR_HSL_LANES
 
-// The correction of four pixels at a time in singles, the same arithmetic as the whole-number form below. Every
+// The helpers below pass eight-lane vectors by value; they are all inlined into the one function, so the calling
+// convention the compiler warns about (it differs with and without AVX) never meets another translation unit. (The
+// warning comes at the end of the file, so it is left off from here on.)
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+constexpr int HslLaneCount = 8;
+typedef float THslFloats __attribute__((vector_size(4 * HslLaneCount)));
+typedef int32_t THslInts __attribute__((vector_size(4 * HslLaneCount)));
+
+// The correction of eight pixels at a time in singles, the same arithmetic as the whole-number form below. Every
 // operand and product is a whole number below 2^24 (the largest, 60 × 255 × 255, is under 4 · 10^6), so singles hold
 // them exactly. A quotient that is not whole lies at least 1 / 15300 from the next whole number (1 / 511 and 1 / 255
 // for the saturation and hue), while a single's correctly rounded quotient of at most 727 errs by under
 // 727 × 2^-24 ≈ 4.3 · 10^-5 (at most 255 × 2^-24 ≈ 1.5 · 10^-5 where the divisor is 15300): truncating the rounded
 // quotient gives the true quotient truncated. The lightness table is i + trunc((A i + B) / 256) with A and B as
-// set below, a division by a power of two, exact. Returns the pixels done, a multiple of four.
-int HslLanes(uint32_t* ALine, int AWidth, int AHueShift, int ASatScale, int ALight)
+// set below, a division by a power of two, exact. Returns the pixels done, a multiple of eight.
+PLIMSOR_HSL_CLONES int HslLanes(uint32_t* ALine, int AWidth, int AHueShift, int ASatScale, int ALight)
 {
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), c60 = _mm_set1_ps(60.0f), c120 = _mm_set1_ps(120.0f),
-                 c240 = _mm_set1_ps(240.0f), c255 = _mm_set1_ps(255.0f), c256 = _mm_set1_ps(256.0f),
-                 c359 = _mm_set1_ps(359.0f), c360 = _mm_set1_ps(360.0f), c511 = _mm_set1_ps(511.0f),
-                 c512 = _mm_set1_ps(512.0f), c15300 = _mm_set1_ps(15300.0f), half = _mm_set1_ps(0.5f),
-                 inv256 = _mm_set1_ps(1.0f / 256.0f);
-    const __m128 hueShift = _mm_set1_ps(float(AHueShift)), satScale = _mm_set1_ps(float(ASatScale));
+    using F = THslFloats;
+    using I = THslInts;
+    const auto toFloat = [](I AValue) { return __builtin_convertvector(AValue, F); };
+    // Toward zero, as the whole-number division rounds.
+    const auto trunc = [](F AValue) { return __builtin_convertvector(__builtin_convertvector(AValue, I), F); };
+    const auto min = [](F A, F B) { return A < B ? A : B; };
+    const auto max = [](F A, F B) { return A > B ? A : B; };
+    const auto clamp = [&](F AValue, float ALow, float AHigh) { return min(max(AValue, F{} + ALow), F{} + AHigh); };
+    const auto wrap = [](F AAngle) {
+        AAngle = AAngle > 359.0f ? AAngle - 360.0f : AAngle;
+        return AAngle < 0.0f ? AAngle + 360.0f : AAngle;
+    };
     // Darker: i - floor(i |L| / 256) = i + trunc(L i / 256). Lighter: i + floor(L (255 - i) / 256).
-    const __m128 lightA = _mm_set1_ps(float(ALight < 0 ? ALight : -ALight)),
-                 lightB = _mm_set1_ps(float(ALight < 0 ? 0 : 255 * ALight));
-    const __m128i byte = _mm_set1_epi32(0xFF), alpha = _mm_set1_epi32(int(0xFF000000u));
-    const auto select = [](__m128 AMask, __m128 AYes, __m128 ANo) {
-        return _mm_or_ps(_mm_and_ps(AMask, AYes), _mm_andnot_ps(AMask, ANo));
-    };
-    const auto trunc = [](__m128 AValue) { return _mm_cvtepi32_ps(_mm_cvttps_epi32(AValue)); };
-    const auto clamp = [](__m128 AValue, __m128 ALow, __m128 AHigh) {
-        return _mm_min_ps(_mm_max_ps(AValue, ALow), AHigh);
-    };
-    const auto wrap = [&](__m128 AAngle) {
-        AAngle = _mm_sub_ps(AAngle, _mm_and_ps(_mm_cmpgt_ps(AAngle, c359), c360));
-        return _mm_add_ps(AAngle, _mm_and_ps(_mm_cmplt_ps(AAngle, zero), c360));
-    };
+    const float lightA = float(ALight < 0 ? ALight : -ALight), lightB = float(ALight < 0 ? 0 : 255 * ALight);
+    const float hueShift = float(AHueShift), satScale = float(ASatScale);
     int x = 0;
-    for (; x + 4 <= AWidth; x += 4) {
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ALine + x));
-        const __m128 r = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(px, 16), byte));
-        const __m128 g = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(px, 8), byte));
-        const __m128 b = _mm_cvtepi32_ps(_mm_and_si128(px, byte));
+    for (; x + HslLaneCount <= AWidth; x += HslLaneCount) {
+        I px;
+        std::memcpy(&px, ALine + x, sizeof px);
+        const F r = toFloat((px >> 16) & 0xFF), g = toFloat((px >> 8) & 0xFF), b = toFloat(px & 0xFF);
         // The largest channel, green before red before blue on ties as in the plain form.
-        const __m128 redMax = _mm_cmplt_ps(g, r);
-        __m128 mx = _mm_max_ps(g, r);
-        __m128 base = _mm_andnot_ps(redMax, c120);
-        __m128 h0 = select(redMax, _mm_sub_ps(g, b), _mm_sub_ps(b, r));
-        const __m128 blueMax = _mm_cmpgt_ps(b, mx);
-        mx = _mm_max_ps(mx, b);
-        base = select(blueMax, c240, base);
-        h0 = _mm_mul_ps(select(blueMax, _mm_sub_ps(r, g), h0), c60);
-        const __m128 mn = _mm_min_ps(_mm_min_ps(r, g), b);
-        const __m128 sum = _mm_add_ps(mx, mn), d = _mm_sub_ps(mx, mn);
-        const __m128 lum = trunc(_mm_mul_ps(sum, half));
-        const __m128 dark = _mm_cmplt_ps(sum, c256); // lum < 128
+        const I redMax = g < r;
+        F mx = redMax ? r : g;
+        F base = redMax ? F{} : F{} + 120.0f;
+        F h0 = redMax ? g - b : b - r;
+        const I blueMax = b > mx;
+        mx = blueMax ? b : mx;
+        base = blueMax ? F{} + 240.0f : base;
+        h0 = (blueMax ? r - g : h0) * 60.0f;
+        const F mn = min(min(r, g), b);
+        const F sum = mx + mn, d = mx - mn;
+        const F lum = trunc(sum * 0.5f);
+        const I dark = sum < 256.0f; // lum < 128
         // A grey pixel (d = 0) gets saturation 0 here, as the plain form sets it; the divisors are kept from 0.
-        const __m128 den = _mm_max_ps(select(dark, sum, _mm_sub_ps(c512, sum)), one);
-        __m128 sat = trunc(_mm_div_ps(_mm_mul_ps(d, c255), den));
-        const __m128 hue = wrap(_mm_add_ps(_mm_add_ps(trunc(_mm_div_ps(h0, _mm_max_ps(d, one))), hueShift), base));
-        sat = _mm_add_ps(sat, trunc(_mm_div_ps(_mm_mul_ps(sat, satScale), c255)));
-        sat = clamp(sat, zero, c255);
-        const __m128 grey = _mm_cmpeq_ps(sat, zero);
-        const __m128 m2 = select(dark, _mm_mul_ps(lum, _mm_add_ps(sat, c255)),
-                                 _mm_sub_ps(_mm_mul_ps(_mm_add_ps(lum, sat), c255), _mm_mul_ps(lum, sat)));
-        const __m128 m1 = _mm_sub_ps(_mm_mul_ps(c511, lum), m2);
-        const __m128 m160 = _mm_mul_ps(m1, c60), dm = _mm_sub_ps(m2, m1);
-        const auto channel = [&](__m128 AOffset) {
-            const __m128 a = wrap(_mm_add_ps(hue, AOffset));
-            const __m128 weight = clamp(_mm_min_ps(a, _mm_sub_ps(c240, a)), zero, c60);
-            __m128 v = clamp(trunc(_mm_div_ps(_mm_add_ps(m160, _mm_mul_ps(dm, weight)), c15300)), zero, c255);
-            v = select(grey, lum, v);
-            v = _mm_add_ps(v, trunc(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(lightA, v), lightB), inv256)));
-            return _mm_cvttps_epi32(v);
+        const F den = max(dark ? sum : 512.0f - sum, F{} + 1.0f);
+        F sat = trunc(d * 255.0f / den);
+        const F hue = wrap(trunc(h0 / max(d, F{} + 1.0f)) + hueShift + base);
+        sat = clamp(sat + trunc(sat * satScale / 255.0f), 0.0f, 255.0f);
+        const I grey = sat == 0.0f;
+        const F m2 = dark ? lum * (sat + 255.0f) : (lum + sat) * 255.0f - lum * sat;
+        const F m1 = 511.0f * lum - m2;
+        const F m160 = m1 * 60.0f, dm = m2 - m1;
+        const auto channel = [&](float AOffset) {
+            const F a = wrap(hue + AOffset);
+            const F weight = clamp(min(a, 240.0f - a), 0.0f, 60.0f);
+            F v = clamp(trunc((m160 + dm * weight) / 15300.0f), 0.0f, 255.0f);
+            v = grey ? lum : v;
+            v = v + trunc((lightA * v + lightB) * (1.0f / 256.0f));
+            return __builtin_convertvector(v, I);
         };
-        const __m128i out =
-            _mm_or_si128(_mm_or_si128(_mm_and_si128(px, alpha), _mm_slli_epi32(channel(c120), 16)),
-                         _mm_or_si128(_mm_slli_epi32(channel(zero), 8), channel(_mm_sub_ps(zero, c120))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(ALine + x), out);
+        const I out = (px & int32_t(0xFF000000u)) | channel(120.0f) << 16 | channel(0.0f) << 8 | channel(-120.0f);
+        std::memcpy(ALine + x, &out, sizeof out);
     }
     return x;
 }
