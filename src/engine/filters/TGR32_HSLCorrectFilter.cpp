@@ -131,6 +131,10 @@ const THslReciprocals& Reciprocals()
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
+// The helpers are lambdas forced inline even in unoptimised builds: called out of line, the AVX2 build would hand
+// them eight-lane vectors in registers where the plain build of the lambda reads them from memory.
+#define PLIMSOR_HSL_INLINE __attribute__((always_inline))
+
 constexpr int HslLaneCount = 8;
 typedef float THslFloats __attribute__((vector_size(4 * HslLaneCount)));
 typedef int32_t THslInts __attribute__((vector_size(4 * HslLaneCount)));
@@ -146,13 +150,16 @@ PLIMSOR_HSL_CLONES int HslLanes(uint32_t* ALine, int AWidth, int AHueShift, int 
 {
     using F = THslFloats;
     using I = THslInts;
-    const auto toFloat = [](I AValue) { return __builtin_convertvector(AValue, F); };
+    const auto toFloat = [](I AValue) PLIMSOR_HSL_INLINE { return __builtin_convertvector(AValue, F); };
     // Toward zero, as the whole-number division rounds.
-    const auto trunc = [](F AValue) { return __builtin_convertvector(__builtin_convertvector(AValue, I), F); };
-    const auto min = [](F A, F B) { return A < B ? A : B; };
-    const auto max = [](F A, F B) { return A > B ? A : B; };
-    const auto clamp = [&](F AValue, float ALow, float AHigh) { return min(max(AValue, F{} + ALow), F{} + AHigh); };
-    const auto wrap = [](F AAngle) {
+    const auto trunc = [](F AValue) PLIMSOR_HSL_INLINE {
+        return __builtin_convertvector(__builtin_convertvector(AValue, I), F);
+    };
+    const auto min = [](F A, F B) PLIMSOR_HSL_INLINE { return A < B ? A : B; };
+    const auto max = [](F A, F B) PLIMSOR_HSL_INLINE { return A > B ? A : B; };
+    const auto clamp = [&](F AValue, float ALow, float AHigh)
+                           PLIMSOR_HSL_INLINE { return min(max(AValue, F{} + ALow), F{} + AHigh); };
+    const auto wrap = [](F AAngle) PLIMSOR_HSL_INLINE {
         AAngle = AAngle > 359.0f ? AAngle - 360.0f : AAngle;
         return AAngle < 0.0f ? AAngle + 360.0f : AAngle;
     };
@@ -186,7 +193,7 @@ PLIMSOR_HSL_CLONES int HslLanes(uint32_t* ALine, int AWidth, int AHueShift, int 
         const F m2 = dark ? lum * (sat + 255.0f) : (lum + sat) * 255.0f - lum * sat;
         const F m1 = 511.0f * lum - m2;
         const F m160 = m1 * 60.0f, dm = m2 - m1;
-        const auto channel = [&](float AOffset) {
+        const auto channel = [&](float AOffset) PLIMSOR_HSL_INLINE {
             const F a = wrap(hue + AOffset);
             const F weight = clamp(min(a, 240.0f - a), 0.0f, 60.0f);
             F v = clamp(trunc((m160 + dm * weight) / 15300.0f), 0.0f, 255.0f);
