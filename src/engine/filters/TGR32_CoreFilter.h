@@ -12,6 +12,14 @@
 #include <cstdint>
 #include <functional>
 
+// Lane loops of the filters are built twice where the compiler can choose at run time, plain and for AVX2 (twice the
+// lanes per instruction). A loop given this must hold every value exactly, so that both give the same pixels.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define PLIMSOR_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PLIMSOR_LANE_CLONES
+#endif
+
 class TBitmap32;
 class TGR32_FilterCollection;
 class TGR32_History;

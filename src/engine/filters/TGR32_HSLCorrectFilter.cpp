@@ -12,19 +12,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-
 #include <cstring>
 
 // The lanes below are written with the compiler's generic vectors (GCC and Clang); elsewhere the plain loop does all.
 #if defined(__GNUC__)
 #define PLIMSOR_HSL_LANES 1
-#endif
-// Built twice where the compiler can choose at run time, plain and for AVX2 (twice the lanes per instruction). Every
-// value is held exactly, so both give the same pixels.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define PLIMSOR_HSL_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PLIMSOR_HSL_CLONES
 #endif
 
 TGR32_HSLCorrectFilter::TGR32_HSLCorrectFilter(TGR32_FilterCollection* AOwner) : TGR32_CoreFilter(AOwner)
@@ -145,8 +137,9 @@ typedef int32_t THslInts __attribute__((vector_size(4 * HslLaneCount)));
 // for the saturation and hue), while a single's correctly rounded quotient of at most 727 errs by under
 // 727 × 2^-24 ≈ 4.3 · 10^-5 (at most 255 × 2^-24 ≈ 1.5 · 10^-5 where the divisor is 15300): truncating the rounded
 // quotient gives the true quotient truncated. The lightness table is i + trunc((A i + B) / 256) with A and B as
-// set below, a division by a power of two, exact. Returns the pixels done, a multiple of eight.
-PLIMSOR_HSL_CLONES int HslLanes(uint32_t* ALine, int AWidth, int AHueShift, int ASatScale, int ALight)
+// set below, a division by a power of two, exact; so the plain and the AVX2 build (PLIMSOR_LANE_CLONES) agree. Returns
+// the pixels done, a multiple of eight.
+PLIMSOR_LANE_CLONES int HslLanes(uint32_t* ALine, int AWidth, int AHueShift, int ASatScale, int ALight)
 {
     using F = THslFloats;
     using I = THslInts;

@@ -9,13 +9,7 @@
 
 namespace {
 
-// The lane loops are built twice where the compiler can choose at run time, plain and for AVX2 (twice the lanes per
-// instruction). Every value is a whole number held exactly, so both give the same pixels.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define PLIMSOR_LANE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PLIMSOR_LANE_CLONES
-#endif
+// The lane loops are built plain and for AVX2 (PLIMSOR_LANE_CLONES): every value is a whole number held exactly.
 
 // Lanes of one run of the blur: rows of a band in the horizontal pass, columns of a strip in the vertical one.
 // Enough to fill the vector units, few enough that every lane's running sums stay in the first-level cache.
