@@ -1,9 +1,13 @@
 // The page benchmark as a command, timed against libvips by bench/page_vs_vips.sh:
 //   bench_page_tool photos DIR                         writes the twelve sample photos (once) and lists them
-//   bench_page_tool render DIR OUT.jpg [--pool on|off]  paints the A4 page for output and writes it as JPEG
+//   bench_page_tool render DIR OUT.jpg [--pool on|off] [--bands on|off]
+//                                                      exports the A4 page as JPEG: painted in bands straight into the
+//                                                      encoder (as the export does), or with --bands off painted whole
+//                                                      first and then written
 //   bench_page_tool slots DIR                           the output size of each slot, "WxH" per line
 
 #include "BenchPage.h"
+#include "TGR32_PageExport.h"
 #include "TManagerFolder.h"
 #include "TThreadLoader.h"
 
@@ -18,7 +22,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_page_tool photos|render|slots DIR [OUT.jpg] [--pool on|off]\n");
+        std::fprintf(stderr,
+                     "usage: bench_page_tool photos|render|slots DIR [OUT.jpg] [--pool on|off] [--bands on|off]\n");
         return 1;
     }
     TManagerFolder::Global().SetDefaultRoots();
@@ -43,13 +48,26 @@ int main(int argc, char** argv)
     }
     if (command != QLatin1String("render") || argc < 4)
         return 1;
-    bool pool = true;
-    for (int i = 4; i + 1 < argc; ++i)
+    bool pool = true, bands = true;
+    for (int i = 4; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--pool") == 0)
             pool = std::strcmp(argv[i + 1], "off") != 0;
+        else if (std::strcmp(argv[i], "--bands") == 0)
+            bands = std::strcmp(argv[i + 1], "off") != 0;
+    }
     TThreadLoader::Instance().SetActive(pool);
     QElapsedTimer timer;
     timer.start();
+    if (bands) {
+        TGR32_ExportOptions options;
+        options.Save.JPEG.Compress = 90;
+        const TGR32_PageExport::TResult result =
+            TGR32_PageExport::ExportPage(*page, QSize(w, h), QString::fromLocal8Bit(argv[3]), options);
+        std::fprintf(stderr, "paint and write %lld ms\n", static_cast<long long>(timer.elapsed()));
+        if (result.Status != TGR32_PageExport::pesDone)
+            std::fprintf(stderr, "export failed: %s\n", qPrintable(result.Error));
+        return result.Status == TGR32_PageExport::pesDone ? 0 : 3;
+    }
     TGR32_Bitmap out;
     if (!out.SetSize(w, h))
         return 2;

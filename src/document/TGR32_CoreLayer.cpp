@@ -706,12 +706,31 @@ void TGR32_CoreLayer::Paint(TBitmap32& ABuffer)
     FBitmap->SetCombineMode(cmMerge);
     ABuffer.Draw(RoundInt(FBoundSize.Left * scale.X + shift.X), RoundInt(FBoundSize.Top * scale.Y + shift.Y), *FBitmap);
     if (PaintForOutput()) {
-        FBitmap->Delete();
-        Rebuild();
-        RebuildEvent(TGR32_ChangeKey::LayerFreeResource);
+        if (!FPage->KeepsLayerBitmaps())
+            FreeOutputBitmap();
         return;
     }
     DrawDecorations(ABuffer);
+}
+
+void TGR32_CoreLayer::FreeOutputBitmap()
+{
+    FBitmap->Delete();
+    Rebuild();
+    RebuildEvent(TGR32_ChangeKey::LayerFreeResource);
+}
+
+int TGR32_CoreLayer::CanvasTop() const
+{
+    // The bounds' top as RecalculateCorners makes it on the rebuild, mapped as Paint maps it.
+    TFloatPoint corners[4];
+    RecalculateBBCorners(FLocation, FAngle, corners);
+    float top = corners[0].Y;
+    for (const TFloatPoint& p : corners)
+        top = std::min(top, p.Y);
+    TFloatPoint scale, shift;
+    GetViewport(scale, shift);
+    return RoundInt(top * scale.Y + shift.Y);
 }
 
 void TGR32_CoreLayer::DrawDecorations(TBitmap32& ABuffer) const

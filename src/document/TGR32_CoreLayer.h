@@ -164,6 +164,14 @@ public:
     virtual void PrepareForThreadPaint(QPoint APageSize) { (void)APageSize; }
     // Paints the layer (rebuilding its cached bitmap when marked) into ABuffer, the canvas.
     virtual void Paint(TBitmap32& ABuffer);
+    // For output painted in bands (the page's PaintToBands): the canvas row Paint draws the layer's top row at, at
+    // the page's current viewport, known from the location and turn before the layer is built; and whether Paint
+    // draws the layer's bitmap at its bounds (a class that paints otherwise, the crop tool's shade, says no).
+    int CanvasTop() const;
+    virtual bool DrawsBitmapAtBounds() const { return true; }
+    // Frees the bitmap after output as Paint does after drawing for output (unless the page keeps it for the bands
+    // still to come).
+    void FreeOutputBitmap();
     // Hit tests in canvas pixels.
     virtual bool DoHitTest(int AX, int AY) const;
     bool HitTestLocation(float AX, float AY) const;

@@ -856,14 +856,8 @@ bool TGR32_CorePage::DoPaint(TBitmap32& ADest, const QRect& ARect)
         }
         if (!(FPaintToMode && (FPaintToFlag & pptfNoLayers)))
             PaintLayers(ADest, ARect);
-        if (FFrameAndContureDrawOnForeground && !(FPaintToMode && (FPaintToFlag & pptfNoPage)) &&
-            !FBitmapPostFrameConture->Empty()) {
-            FBitmapPostFrameConture->SetDrawMode(dmBlend);
-            FBitmapPostFrameConture->SetCombineMode(cmMerge);
-            if (project)
-                project->ApplyResampler(*FBitmapPostFrameConture);
-            ADest.Draw(ARect, *FBitmapPostFrameConture);
-        }
+        if (!(FPaintToMode && (FPaintToFlag & pptfNoPage)))
+            DrawForeground(ADest, ARect);
     } catch (const std::exception& e) {
         ok = false;
         NotePaintError(QString::fromUtf8(e.what()));
@@ -871,15 +865,32 @@ bool TGR32_CorePage::DoPaint(TBitmap32& ADest, const QRect& ARect)
         ok = false;
         NotePaintError(QStringLiteral("unknown error"));
     }
-    TThreadLoader::Instance().EndLoad(this, !ok || (project && project->StopGenerate.load()));
-    if (FPaintToMode) {
-        FBitmap->Delete();
-        FBitmapPostFrameConture->Delete();
-        ++FRebuildCount;
-        if (project)
-            project->RebuildEvent(TGR32_ChangeKey::PageFreeResource);
-    }
+    EndPaint(ok);
     return ok;
+}
+
+void TGR32_CorePage::DrawForeground(TBitmap32& ADest, const QRect& ARect)
+{
+    if (!FFrameAndContureDrawOnForeground || FBitmapPostFrameConture->Empty())
+        return;
+    FBitmapPostFrameConture->SetDrawMode(dmBlend);
+    FBitmapPostFrameConture->SetCombineMode(cmMerge);
+    if (TGR32_CoreProject* project = Project())
+        project->ApplyResampler(*FBitmapPostFrameConture);
+    ADest.Draw(ARect, *FBitmapPostFrameConture);
+}
+
+void TGR32_CorePage::EndPaint(bool AOk)
+{
+    TGR32_CoreProject* project = Project();
+    TThreadLoader::Instance().EndLoad(this, !AOk || (project && project->StopGenerate.load()));
+    if (!FPaintToMode)
+        return;
+    FBitmap->Delete();
+    FBitmapPostFrameConture->Delete();
+    ++FRebuildCount;
+    if (project)
+        project->RebuildEvent(TGR32_ChangeKey::PageFreeResource);
 }
 
 // Everything an output paint changes on the page and its project, set for the paint and put back when the scope
@@ -986,6 +997,144 @@ bool TGR32_CorePage::PaintTo(TBitmap32& ADest, const QRect& ADestRect, TGR32_Pag
         NotePaintError(QStringLiteral("unknown error"));
     }
     return false;
+}
+
+bool TGR32_CorePage::PaintToBands(QSize ASize, int ABandRows, const TBandAt& ABand, const TBandDone& ADone)
+{
+    // Layers are placed by rounding half to even: moving them up by an even number of rows keeps every place.
+    if (ASize.isEmpty() || ABandRows < 2 || ABandRows % 2 != 0 || !ABand || !ADone)
+        return false;
+    const int w = ASize.width(), h = ASize.height();
+    const QRect rect(QPoint(0, 0), ASize);
+    bool banded = true;
+    for (int i = 0; i < FLayers->Count(); ++i)
+        banded = banded && FLayers->Items(i)->DrawsBitmapAtBounds();
+    if (!banded) {
+        // A layer that paints elsewhere than at its bounds cannot be cut into rows: the page is painted whole and
+        // handed on in bands.
+        TBitmap32 whole;
+        if (!whole.SetSize(w, h)) {
+            FPaintError = QStringLiteral("not enough memory for %1 x %2 pixels").arg(w).arg(h);
+            return false;
+        }
+        if (!PaintTo(whole, rect))
+            return false;
+        for (int top = 0; top < h; top += ABandRows) {
+            TBitmap32* band = ABand(top);
+            if (!band || band->Width() != w || band->Height() != ABandRows)
+                return false;
+            const int rows = std::min(ABandRows, h - top);
+            for (int y = 0; y < rows; ++y)
+                std::copy_n(whole.ScanLine(top + y), w, band->ScanLine(y));
+            if (!ADone(top, rows))
+                return false;
+        }
+        return true;
+    }
+    TGR32_HistoryPause pause(FHistory);
+    TOutputPaintScope scope(*this, rect, 0);
+    FPaintError.clear();
+    FPaintingLayer = -1;
+    bool ok = false;
+    try {
+        scope.Enter();
+        FBandRows = ABandRows;
+        ok = DoPaintBands(ASize, ABand, ADone);
+    } catch (const std::exception& e) {
+        NotePaintError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        NotePaintError(QStringLiteral("unknown error"));
+    }
+    FBandRows = 0;
+    return ok;
+}
+
+bool TGR32_CorePage::DoPaintBands(QSize ASize, const TBandAt& ABand, const TBandDone& ADone)
+{
+    TGR32_CoreProject* project = Project();
+    if (project)
+        project->StopGenerate = false;
+    if (project && project->RenderPagesInTread && project->IsOwnerThread()) {
+        // As DoPaint: the bands are painted (and handed on) on the render thread while this one keeps its window.
+        TPageRenderThread thread(this, [&] { return DoPaintBands(ASize, ABand, ADone); });
+        while (!thread.WaitFinished(5))
+            project->DoRenderProgress();
+        return thread.Succeeded();
+    }
+    const int w = ASize.width(), h = ASize.height(), rows = FBandRows;
+    const QSize size = GetSize();
+    const int count = FLayers->Count();
+    // Per layer: not reached by the bands yet, drawn and kept for the bands below, or done with.
+    enum TReach : char { lrAhead, lrKept, lrDone };
+    std::vector<TReach> reach(size_t(count), lrAhead);
+    const auto stopped = [project] { return project && project->StopGenerate.load(); };
+    bool ok = true;
+    try {
+        for (int i = 0; i < count && !stopped(); ++i)
+            FLayers->Items(i)->PrepareForThreadPaint(QPoint(size.width(), size.height()));
+        // A plain colour is filled into each band; any other background is rendered once at the page's size and
+        // drawn band by band, as PaintTo draws it.
+        const bool plain = FFillType == pftSolid && !FContureEnable && !FFrame->Enable() && ASize == size;
+        if (plain)
+            FBitmapPostFrameConture->Delete();
+        else
+            RenderBackground();
+        const bool threaded = project && !project->IsOwnerThread();
+        for (int top = 0; top < h && ok; top += rows) {
+            TBitmap32* band = stopped() ? nullptr : ABand(top);
+            if (!band || band->Width() != w || band->Height() != rows) {
+                ok = false;
+                break;
+            }
+            FShift = {0, float(-top)};
+            const QRect bandRect(0, -top, w, h);
+            const QRect oldClip = band->ClipRect();
+            if (plain) {
+                band->SetClipRect(QRect());
+                band->FillRect(band->BoundsRect(), FFillSolidColor);
+            } else {
+                FBitmap->SetDrawMode(dmOpaque);
+                band->Draw(bandRect, *FBitmap);
+            }
+            band->SetClipRect(bandRect);
+            for (int i = 0; i < count && !stopped(); ++i) {
+                TGR32_CoreLayer* layer = FLayers->Items(i);
+                if (reach[size_t(i)] == lrDone)
+                    continue;
+                if (!layer->Visible()) {
+                    reach[size_t(i)] = lrDone;
+                    continue;
+                }
+                // A layer is drawn from its top row down, so one whose top lies below this band is not reached yet.
+                if (reach[size_t(i)] == lrAhead && layer->CanvasTop() >= rows)
+                    continue;
+                FPaintingLayer = i;
+                layer->Paint(*band);
+                FPaintingLayer = -1;
+                reach[size_t(i)] = lrKept;
+                if (layer->Bitmap().Empty() || layer->CanvasTop() + layer->Bitmap().Height() <= rows) {
+                    layer->FreeOutputBitmap();
+                    reach[size_t(i)] = lrDone;
+                }
+                if (!threaded && project)
+                    project->DoRenderProgress();
+            }
+            band->SetClipRect(oldClip);
+            DrawForeground(*band, bandRect);
+            ok = !stopped() && ADone(top, std::min(rows, h - top));
+        }
+    } catch (const std::exception& e) {
+        ok = false;
+        NotePaintError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ok = false;
+        NotePaintError(QStringLiteral("unknown error"));
+    }
+    for (int i = 0; i < count; ++i)
+        if (reach[size_t(i)] == lrKept)
+            FLayers->Items(i)->FreeOutputBitmap();
+    EndPaint(ok);
+    return ok;
 }
 
 QSize TGR32_CorePage::GetThumbnailSize(TGR32_PagePaintToFlag AFlag)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class TBitmap32;
@@ -164,6 +165,18 @@ public:
     // False when the paint failed (the page and project are back to their state before in every case); then
     // PaintError says why.
     bool PaintTo(TBitmap32& ADest, const QRect& ADestRect, TGR32_PagePaintToFlag AFlag = 0);
+    // Output at ASize painted a band of rows at a time, top to bottom, so that a large page never needs its whole
+    // picture in memory: ABand(ATop) gives the bitmap to paint output rows ATop .. ATop + ABandRows - 1 into (the
+    // output's width, ABandRows rows, the same bitmap size every time; ABandRows is rounded up to even), or null to
+    // stop; ADone(ATop, ARows) takes the band's first ARows rows (fewer in the last band), false to stop. The rows
+    // are those PaintTo(…, QRect(QPoint(0, 0), ASize)) gives. A layer keeps its bitmap from the first band it
+    // reaches to the last, so only the layers across a band hold pixels at a time. False when the paint failed
+    // (PaintError says why) or was stopped.
+    using TBandAt = std::function<TBitmap32*(int ATop)>;
+    using TBandDone = std::function<bool(int ATop, int ARows)>;
+    bool PaintToBands(QSize ASize, int ABandRows, const TBandAt& ABand, const TBandDone& ADone);
+    // While output is painted in bands: layers keep their bitmaps after drawing them.
+    bool KeepsLayerBitmaps() const { return FBandRows > 0; }
     // Why the last DoPaint or PaintTo of this page failed: the exception's text, after the layer it came from
     // ("layer 3 \"Фото\" (TGR32_PictureLayer): ..."); empty after a paint that succeeded. Also written to the log.
     const QString& PaintError() const { return FPaintError; }
@@ -200,6 +213,12 @@ private:
     bool CanChange() const;
     void RenderBackground();
     void PaintLayers(TBitmap32& ADest, const QRect& ARect);
+    bool DoPaintBands(QSize ASize, const TBandAt& ABand, const TBandDone& ADone);
+    // The contour and frame kept for painting over the layers, drawn into ARect of ADest.
+    void DrawForeground(TBitmap32& ADest, const QRect& ARect);
+    // After a paint: the loading pool lets the page go (dropping what is left after a failure or a stop); after
+    // output, the page's pixels are freed.
+    void EndPaint(bool AOk);
     // Keeps the reason of a failed paint (with the layer being painted, if any) and writes it to the log.
     void NotePaintError(const QString& AWhat);
     void ApplyBackgroundFilters(TBitmap32& ABitmap) const;
@@ -249,4 +268,6 @@ private:
     // The layer being painted (index in FLayers), -1 outside the layer pass; names the layer in PaintError.
     int FPaintingLayer = -1;
     QString FPaintError;
+    // The rows of a band while PaintToBands runs, 0 otherwise.
+    int FBandRows = 0;
 };

@@ -11,4 +11,5 @@ public:
     QString ClassName() const override { return QStringLiteral("TGR32_CropLayer"); }
 
     void Paint(TBitmap32& ABuffer) override;
+    bool DrawsBitmapAtBounds() const override { return false; }
 };

@@ -3,9 +3,15 @@
 #include "TGR32_CorePage.h"
 
 #include <chrono>
+#include <utility>
 
 TPageRenderThread::TPageRenderThread(TGR32_CorePage* APage, const QRect& ADestRect, TBitmap32& ADest)
-    : FPage(APage), FDest(ADest), FDestRect(ADestRect)
+    : TPageRenderThread(APage, [APage, ADestRect, &ADest] { return APage->DoPaint(ADest, ADestRect); })
+{
+}
+
+TPageRenderThread::TPageRenderThread(TGR32_CorePage* APage, std::function<bool()> AWork)
+    : FPage(APage), FWork(std::move(AWork))
 {
     FPage->FRenderLocked = true;
     FThread = std::thread([this] { Execute(); });
@@ -22,7 +28,7 @@ void TPageRenderThread::Execute()
 {
     bool ok = false;
     try {
-        ok = FPage->DoPaint(FDest, FDestRect);
+        ok = FWork();
     } catch (...) {
         ok = false;
     }

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -17,6 +18,8 @@ class TPageRenderThread
 public:
     // Starts at once.
     TPageRenderThread(TGR32_CorePage* APage, const QRect& ADestRect, TBitmap32& ADest);
+    // The same for another paint of the page (AWork: the paint, true when it succeeded).
+    TPageRenderThread(TGR32_CorePage* APage, std::function<bool()> AWork);
     TPageRenderThread(const TPageRenderThread&) = delete;
     TPageRenderThread& operator=(const TPageRenderThread&) = delete;
     // Waits for the thread.
@@ -31,8 +34,7 @@ private:
     void Execute();
 
     TGR32_CorePage* FPage;
-    TBitmap32& FDest;
-    QRect FDestRect;
+    std::function<bool()> FWork;
     std::atomic<bool> FFinished{false};
     std::atomic<bool> FSucceeded{false};
     std::mutex FLock;

@@ -157,7 +157,31 @@ QString TGR32_PageEncoder::CheckSize(TGR32_ExportFormat AFormat, QSize ASize)
 QByteArray TGR32_PageEncoder::Encode(const QImage& AImage, TGR32_ExportFormat AFormat,
                                      const TGR32_ImageEnSaveProp& AProps, int ADpi, QString* AError, bool AInRun)
 {
-    QString error = CheckSize(AFormat, AImage.size());
+    return EncodeRows(AImage, AImage.height(), AFormat, AProps, ADpi, AError, AInRun, {});
+}
+
+bool TGR32_PageEncoder::EncodesRows(TGR32_ExportFormat AFormat)
+{
+    return AFormat == TGR32_ExportFormat::Jpeg || AFormat == TGR32_ExportFormat::Png;
+}
+
+QByteArray TGR32_PageEncoder::EncodeWindow(const QImage& AWindow, int AHeight, TGR32_ExportFormat AFormat,
+                                           const TGR32_ImageEnSaveProp& AProps, int ADpi, QString* AError, bool AInRun,
+                                           const std::function<int(int AAtLeast)>& ARowsReady)
+{
+    if (!EncodesRows(AFormat) || AWindow.format() != QImage::Format_ARGB32) {
+        if (AError)
+            *AError = QStringLiteral("%1 is not written a window of rows at a time").arg(Name(AFormat));
+        return {};
+    }
+    return EncodeRows(AWindow, AHeight, AFormat, AProps, ADpi, AError, AInRun, ARowsReady);
+}
+
+QByteArray TGR32_PageEncoder::EncodeRows(const QImage& AImage, int AHeight, TGR32_ExportFormat AFormat,
+                                         const TGR32_ImageEnSaveProp& AProps, int ADpi, QString* AError, bool AInRun,
+                                         const std::function<int(int AAtLeast)>& ARowsReady)
+{
+    QString error = CheckSize(AFormat, QSize(AImage.width(), AHeight));
     QByteArray bytes;
     if (error.isEmpty()) {
         QBuffer out(&bytes);
@@ -185,8 +209,10 @@ QByteArray TGR32_PageEncoder::Encode(const QImage& AImage, TGR32_ExportFormat AF
         };
         bool ok = false;
         switch (AFormat) {
-        case TGR32_ExportFormat::Jpeg: ok = TZelImageJpeg::Encode(AImage, jpeg, out, &error); break;
-        case TGR32_ExportFormat::Png: ok = TZelImagePng::Encode(AImage, false, out, &error); break;
+        case TGR32_ExportFormat::Jpeg:
+            ok = TZelImageJpeg::Encode(AImage, jpeg, out, &error, ARowsReady, AHeight);
+            break;
+        case TGR32_ExportFormat::Png: ok = TZelImagePng::Encode(AImage, false, out, &error, ARowsReady, AHeight); break;
         case TGR32_ExportFormat::Bmp: ok = TZelImageBmp::Encode(AImage, false, out, &error); break;
         case TGR32_ExportFormat::Tga: ok = TZelImageTga::Encode(AImage, false, out, &error); break;
         case TGR32_ExportFormat::Tiff: ok = writeQt("tiff", 1, -1); break; // 1: LZW

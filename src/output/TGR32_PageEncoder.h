@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 // The file types pages are exported to, by the extension of the chosen name.
 enum class TGR32_ExportFormat { None, Jpeg, Png, Bmp, Tga, Tiff, Gif, Webp, Pdf };
 
@@ -35,8 +37,25 @@ public:
     // one after the other (see TZelJpegProps::TablesByLibrary).
     static QByteArray Encode(const QImage& AImage, TGR32_ExportFormat AFormat, const TGR32_ImageEnSaveProp& AProps,
                              int ADpi, QString* AError, bool AInRun = false);
+    // Whether AFormat is written as its rows come (EncodeWindow), so that a page need not be painted whole first:
+    // JPEG and PNG.
+    static bool EncodesRows(TGR32_ExportFormat AFormat);
+    // Encode for a picture of AHeight rows that come one window at a time: row y lies in row y mod its height of
+    // AWindow (Format_ARGB32) and is read once, in order, after ARowsReady said it is final (as
+    // TZelImageCodec::EncodeWindow takes them). The same bytes as Encode of the whole picture. EncodesRows formats
+    // only.
+    static QByteArray EncodeWindow(const QImage& AWindow, int AHeight, TGR32_ExportFormat AFormat,
+                                   const TGR32_ImageEnSaveProp& AProps, int ADpi, QString* AError, bool AInRun,
+                                   const std::function<int(int AAtLeast)>& ARowsReady);
 
     // Writes ABytes to AFile through a partial file renamed over it when complete, so that a failed write (a full
     // disk, a read-only folder) leaves neither a partial file nor a changed target. Missing folders are made.
     static bool WriteFile(const QString& AFile, const QByteArray& ABytes, QString* AError);
+
+private:
+    // Encode and EncodeWindow: AImage holds rows y mod its height of a picture of AHeight rows (ARowsReady empty:
+    // all of them are there).
+    static QByteArray EncodeRows(const QImage& AImage, int AHeight, TGR32_ExportFormat AFormat,
+                                 const TGR32_ImageEnSaveProp& AProps, int ADpi, QString* AError, bool AInRun,
+                                 const std::function<int(int AAtLeast)>& ARowsReady);
 };

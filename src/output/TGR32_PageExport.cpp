@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 QSize TGR32_PageExport::PixelSize(const TGR32_PageFormat& AFormat, const TGR32_ExportOptions& AOptions)
@@ -187,6 +190,149 @@ private:
     bool FFailed = false;
 };
 
+// The rows of a page painted in bands, handed to its encoder on a thread of its own through a window of two bands:
+// the painter paints one band while the encoder reads the one before, so that neither waits for the whole page and
+// the page's picture is never whole in memory.
+class TBandWindow
+{
+public:
+    static constexpr int KBandRows = 64;
+
+    bool Make(int AWidth, int AHeight)
+    {
+        FImageHeight = AHeight;
+        FImage = NewPixelImage(AWidth, 2 * KBandRows);
+        if (FImage.isNull())
+            return false;
+        // Taken while nothing shares the image: the encoder's copy shares these pixels, written here directly.
+        FBits = FImage.bits();
+        FStride = FImage.bytesPerLine();
+        return true;
+    }
+    const QImage& Image() const { return FImage; }
+
+    // Painter side. WaitFree: until the window's rows for the band at ATop are read (false when the encoder
+    // ended); Publish: the band's first ARows rows go into the window and are final.
+    bool WaitFree(int ATop)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FChanged.wait(lock, [&] { return FEncoderEnded || FReleased >= ATop - KBandRows; });
+        FStoppedByEncoder = FEncoderEnded;
+        return !FEncoderEnded;
+    }
+    bool Publish(int ATop, const TBitmap32& ABand, int ARows)
+    {
+        const size_t bytes = size_t(ABand.Width()) * sizeof(TColor32);
+        for (int y = 0; y < ARows; ++y)
+            std::memcpy(FBits + qsizetype((ATop + y) % (2 * KBandRows)) * FStride, ABand.ScanLine(y), bytes);
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FReady = ATop + ARows;
+        FChanged.notify_all();
+        FStoppedByEncoder = FEncoderEnded && FReady < FImageHeight;
+        return !FStoppedByEncoder;
+    }
+    void PainterEnded()
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FPainterEnded = true;
+        FChanged.notify_all();
+    }
+
+    // Encoder side, as TZelImageCodec::TRowsReady: the rows above AAtLeast - 1 are read.
+    int RowsReady(int AAtLeast)
+    {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FReleased = AAtLeast - 1;
+        FChanged.notify_all();
+        FChanged.wait(lock, [&] { return FReady >= AAtLeast || FPainterEnded; });
+        return FReady >= AAtLeast ? FReady : -1;
+    }
+    void EncoderEnded()
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FEncoderEnded = true;
+        FChanged.notify_all();
+    }
+    // Whether the painter stopped because the encoder had ended (failed) before taking every row.
+    bool StoppedByEncoder() const
+    {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        return FStoppedByEncoder;
+    }
+
+private:
+    QImage FImage;
+    uchar* FBits = nullptr;
+    qsizetype FStride = 0;
+    mutable std::mutex FMutex;
+    std::condition_variable FChanged;
+    int FImageHeight = 0;
+    int FReady = 0;    // rows from the top in the window and final
+    int FReleased = 0; // rows from the top the encoder has read
+    bool FPainterEnded = false;
+    bool FEncoderEnded = false;
+    bool FStoppedByEncoder = false;
+};
+
+// Whether a page is painted in bands straight into its file's encoder: the file type is written as its rows come.
+bool PaintsInBands(const QString& AFile)
+{
+    return TGR32_PageEncoder::EncodesRows(TGR32_PageEncoder::FormatOf(AFile));
+}
+
+// Paints APage at AResult.Size in bands into the encoder of AResult.File's type, and writes the file; AResult says
+// how that went. The page's pixel caches are freed after a paint that succeeded.
+void PaintAndWriteInBands(TGR32_CorePage& APage, int ADpi, const TGR32_ExportOptions& AOptions,
+                          TGR32_PageExport::TResult& AResult, bool AInRun)
+{
+    const QSize size = AResult.Size;
+    TBandWindow window;
+    TBitmap32 band;
+    if (!window.Make(size.width(), size.height()) || !band.SetSize(size.width(), TBandWindow::KBandRows)) {
+        AResult.Status = TGR32_PageExport::pesTooLarge;
+        return;
+    }
+    QByteArray bytes;
+    QString error;
+    std::thread encoder([&] {
+        try {
+            bytes = TGR32_PageEncoder::EncodeWindow(
+                window.Image(), size.height(), TGR32_PageEncoder::FormatOf(AResult.File), AOptions.Save, ADpi, &error,
+                AInRun, [&](int AAtLeast) { return window.RowsReady(AAtLeast); });
+        } catch (...) {
+            bytes.clear();
+            error = QStringLiteral("out of memory");
+        }
+        window.EncoderEnded();
+    });
+    bool painted = false;
+    try {
+        painted = APage.PaintToBands(
+            size, TBandWindow::KBandRows, [&](int ATop) { return window.WaitFree(ATop) ? &band : nullptr; },
+            [&](int ATop, int ARows) { return window.Publish(ATop, band, ARows); });
+    } catch (...) {
+        painted = false;
+    }
+    window.PainterEnded();
+    encoder.join();
+    const QString& file = AResult.File;
+    if (!painted && !window.StoppedByEncoder()) {
+        AResult.Status = TGR32_PageExport::pesPaintFailed;
+        AResult.Error = APage.PaintError().isEmpty() ? QStringLiteral("the paint was stopped") : APage.PaintError();
+        return;
+    }
+    if (bytes.isEmpty() || !TGR32_PageEncoder::WriteFile(file, bytes, &error)) {
+        AResult.Status = TGR32_PageExport::pesCannotWrite;
+        if (error.isEmpty())
+            error = QStringLiteral("the encoder failed");
+        AResult.Error = error.startsWith(file) || error.contains(QStringLiteral("\"%1\"").arg(file))
+                            ? error
+                            : QStringLiteral("cannot write \"%1\": %2").arg(file, error);
+        return;
+    }
+    APage.FreePixels();
+}
+
 } // namespace
 
 TGR32_PageExport::TResult TGR32_PageExport::ExportPage(TGR32_CorePage& APage, QSize ASize, const QString& AFile,
@@ -197,6 +343,10 @@ TGR32_PageExport::TResult TGR32_PageExport::ExportPage(TGR32_CorePage& APage, QS
     result.File = AFile;
     if (!CheckFormat(result))
         return result;
+    if (PaintsInBands(AFile)) {
+        PaintAndWriteInBands(APage, FileDpi(APage.PageFormat(), AOptions), AOptions, result, false);
+        return result;
+    }
     if (!Paint(APage, ASize, APicture, result))
         return result;
     EncodeAndWrite(APicture.Image(), FileDpi(APage.PageFormat(), AOptions), AOptions, result);
@@ -240,8 +390,19 @@ TGR32_PageExport::TResult TGR32_PageExport::Export(TGR32_PageCollection& ACollec
             result.Status = pesNoSize;
         else if (AOnPage && !AOnPage(k, int(APages.size()), APages[k], result.Size))
             result.Status = pesCancelled;
-        else if (CheckFormat(result))
+        else if (CheckFormat(result)) {
+            if (PaintsInBands(result.File)) {
+                // Its encoder writes beside its painting: the page before is written first.
+                if (!finishWriting())
+                    return written;
+                PaintAndWriteInBands(*page, FileDpi(page->PageFormat(), AOptions), AOptions, result, APages.size() > 1);
+                if (result.Status != pesDone)
+                    return result;
+                written = result;
+                continue;
+            }
             Paint(*page, result.Size, pictures[k % 2], result);
+        }
         // The page before is written in full first, whatever happened to this one.
         if (!finishWriting())
             return written;

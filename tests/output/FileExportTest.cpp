@@ -221,6 +221,44 @@ TEST(FileExport, JpegSettingsChangeTheFile)
     EXPECT_LE(base.size(), plain.size());
 }
 
+// JPEG and PNG pages are painted in bands straight into their encoder: the files must be those of the whole picture
+// encoded at once, for a single page and for pages of a run (whose JPEG tables are made another way), including a
+// page taller than two bands, whose rows wrap round the encoder's window.
+TEST(FileExport, PagesPaintedInBandsWriteTheFileOfTheWholePicture)
+{
+    TDocument doc(300, 330);
+    PaintHalves(doc, doc.Page);
+    doc.AddLayer({40, 100, 260, 250})->SetAngle(30);
+    TGR32_CorePage* second = doc.AddPage(300, 330);
+    second->SetFillSolidColor(0xFF203040);
+    doc.AddLayer({10, 5, 200, 320}, second);
+    QTemporaryDir dir;
+    TGR32_ExportOptions options;
+    options.Save.JPEG.Compress = 85;
+    for (const QString& ext : {QStringLiteral("jpg"), QStringLiteral("png")}) {
+        const TGR32_ExportFormat format = TGR32_PageEncoder::FormatOf(QStringLiteral("x.") + ext);
+        ASSERT_TRUE(TGR32_PageEncoder::EncodesRows(format));
+        for (const bool run : {false, true}) {
+            const QList<int> pages = run ? QList<int>{0, 1} : QList<int>{0};
+            const QString chosen = dir.filePath(QStringLiteral("run%1.%2").arg(int(run)).arg(ext));
+            const auto result = TGR32_PageExport::ExportTo(doc.Project.Pages(), pages, chosen, options);
+            ASSERT_EQ(result.Status, TGR32_PageExport::pesDone) << result.Error.toStdString();
+            const QStringList files = TGR32_PageExport::OutputFiles(chosen, pages);
+            for (int k = 0; k < pages.size(); ++k) {
+                TGR32_CorePage* page = doc.Project.Pages().ActivePages(pages[k]);
+                const QSize size = TGR32_PageExport::PixelSize(page->PageFormat(), options);
+                TGR32_Bitmap whole;
+                TGR32_PageExport::TResult painted;
+                ASSERT_TRUE(TGR32_PageExport::Paint(*page, size, whole, painted));
+                const QByteArray expected =
+                    TGR32_PageEncoder::Encode(whole.Image(), format, options.Save,
+                                              TGR32_PageExport::FileDpi(page->PageFormat(), options), nullptr, run);
+                EXPECT_TRUE(ReadAll(files[k]) == expected) << files[k].toStdString();
+            }
+        }
+    }
+}
+
 TEST(FileExport, SizesPastAFormatsLimitsAreRefusedBeforePainting)
 {
     using F = TGR32_ExportFormat;
