@@ -650,6 +650,7 @@ void TGR32_PictureLayer::DoRebuildImage()
     TFloatRect crop = FCropRect;
     TFloatPoint offset = FSubMoveOffset;
     FImage->Delete();
+    bool drawn = false;
 
     if (!FPicture->Name().isEmpty()) {
         const QString file = PhotoFile();
@@ -679,7 +680,13 @@ void TGR32_PictureLayer::DoRebuildImage()
             if (page.x() > 0 && page.y() > 0)
                 hint = QPoint(std::min(hint.x(), page.x()), std::min(hint.y(), page.y()));
             hint = QPoint(std::max(1, hint.x()), std::max(1, hint.y()));
-            if (FLoadedPhotoFile != file || FPicture->Empty() || FLoadedPhotoHint != hint) {
+            // A photo not kept loaded is read a few rows at a time straight into the slot where its file allows:
+            // the same pixels, without the whole decoded photo in memory.
+            if (FPicture->Empty()) {
+                FPicture->ApplyResampler(*FImage);
+                drawn = FImage->DrawCropFromFile(file, hint, *FPicture, crop, slot, offset.X / 100, offset.Y / 100);
+            }
+            if (!drawn && (FLoadedPhotoFile != file || FPicture->Empty() || FLoadedPhotoHint != hint)) {
                 LoadPixels(*FPicture, file, hint);
                 FLoadedPhotoFile = file;
                 FLoadedPhotoHint = hint;
@@ -688,7 +695,9 @@ void TGR32_PictureLayer::DoRebuildImage()
         FPicture->SetOldName(FPicture->Name());
     }
 
-    if (!FPicture->Empty()) {
+    if (drawn) {
+        FImage->CreateAlphaChannel();
+    } else if (!FPicture->Empty()) {
         FPicture->ApplyResampler(*FImage);
         FImage->DrawCrop(*FPicture, crop, slot, offset.X / 100, offset.Y / 100);
         FImage->CreateAlphaChannel();

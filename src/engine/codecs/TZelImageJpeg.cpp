@@ -4,6 +4,7 @@
 #include "TZelImageExif.h"
 #include "TZelJpegHuffman.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -19,6 +20,10 @@
 
 #include <jerror.h>
 #include <jpeglib.h>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -150,6 +155,23 @@ void StartHeader(TJpegDecoder& AD, const uint8_t* AData, size_t ASize)
     }
 }
 
+// The largest reduction whose result still covers the hint, compared in the displayed orientation.
+void ChooseScale(TJpegDecoder& AD, QSize AHint)
+{
+    if (AHint.width() <= 0 || AHint.height() <= 0)
+        return;
+    jpeg_decompress_struct& info = AD.Info;
+    if (TZelImageExif::SwapsSides(AD.Orientation))
+        AHint.transpose();
+    for (unsigned num = 1; num <= 8; ++num) {
+        info.scale_num = num;
+        info.scale_denom = 8;
+        jpeg_calc_output_dimensions(&info);
+        if (info.output_width >= unsigned(AHint.width()) && info.output_height >= unsigned(AHint.height()))
+            break;
+    }
+}
+
 // The decode after the header. Runs under the caller's setjmp; holds no object with a destructor across libjpeg
 // calls.
 void DecodeBody(TJpegDecoder& AD, QSize AHint)
@@ -157,18 +179,7 @@ void DecodeBody(TJpegDecoder& AD, QSize AHint)
     jpeg_decompress_struct& info = AD.Info;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : KArgbSpace;
-    // The largest reduction whose result still covers the hint, compared in the displayed orientation.
-    if (AHint.width() > 0 && AHint.height() > 0) {
-        if (TZelImageExif::SwapsSides(AD.Orientation))
-            AHint.transpose();
-        for (unsigned num = 1; num <= 8; ++num) {
-            info.scale_num = num;
-            info.scale_denom = 8;
-            jpeg_calc_output_dimensions(&info);
-            if (info.output_width >= unsigned(AHint.width()) && info.output_height >= unsigned(AHint.height()))
-                break;
-        }
-    }
+    ChooseScale(AD, AHint);
     jpeg_start_decompress(&info);
     // Rows stored as they are displayed can be handed on as they come (the feed shares the pixels: bits() is taken
     // before, so nothing detaches), and into a window of rows when the consumer asked for one.
@@ -547,3 +558,152 @@ bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QI
     }
     return true;
 }
+
+// --- rows on demand ------------------------------------------------------------------------------------------------
+
+struct TZelJpegRows::TState {
+    QFile File;
+    const uint8_t* Data = nullptr;
+    size_t Size = 0;
+    size_t Dropped = 0; // bytes of the mapping from the start given back to the system
+    TJpegDecoder Decoder;
+    bool Started = false;
+    bool Failed = false;
+    int Width = 0, Height = 0;
+    int CropX = 0; // first decoded column (the decoder's crop), 0 when all are
+    int CropW = 0;
+    int Next = 0;              // the next row the decoder gives
+    int Kept = 0;              // rows held: [Next - Kept, Next)
+    int Capacity = 0;          // rows the ring holds
+    std::vector<uint8_t> Ring; // Capacity rows of Width pixels; row y in slot y mod Capacity
+    std::vector<JSAMPROW> Batch;
+
+    uint8_t* Slot(int AY) { return Ring.data() + size_t(AY % Capacity) * size_t(Width) * 4; }
+
+    // The mapped bytes the decoder has read, but for the last megabyte, leave memory (they are read once, in order).
+    void DropRead()
+    {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+        const jpeg_source_mgr* src = Decoder.Info.src;
+        if (!src || !Data)
+            return;
+        const size_t read = size_t(src->next_input_byte - Data);
+        constexpr size_t KKeep = size_t(1) << 20, KPage = 4096;
+        if (read <= Dropped + 2 * KKeep)
+            return;
+        const size_t end = (read - KKeep) & ~(KPage - 1);
+        if (end > Dropped && madvise(const_cast<uint8_t*>(Data) + Dropped, end - Dropped, MADV_DONTNEED) == 0)
+            Dropped = end;
+#endif
+    }
+};
+
+TZelJpegRows::TZelJpegRows() : F(std::make_unique<TState>()) {}
+
+TZelJpegRows::~TZelJpegRows() = default;
+
+bool TZelJpegRows::Open(const QString& APath, QSize AHint)
+{
+    TState& s = *F;
+    s.File.setFileName(APath);
+    if (!s.File.open(QIODevice::ReadOnly) || s.File.size() <= 0)
+        return false;
+    s.Size = size_t(s.File.size());
+    s.Data = s.File.map(0, qint64(s.Size));
+    if (!s.Data || !TZelImageJpeg::IsJpeg(s.Data, s.Size))
+        return false;
+    TJpegDecoder& d = s.Decoder;
+    InitError(d.Err);
+    if (setjmp(d.Err.Jump) != 0)
+        return false;
+    StartHeader(d, s.Data, s.Size);
+    jpeg_decompress_struct& info = d.Info;
+    const bool turned = d.Orientation >= 2 && d.Orientation <= 8;
+    const bool plain = info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_GRAYSCALE;
+    if (turned || !plain || info.progressive_mode || jpeg_has_multiple_scans(&info))
+        return false;
+    info.out_color_space = KArgbSpace;
+    ChooseScale(d, AHint);
+    jpeg_start_decompress(&info);
+    s.Started = true;
+    s.Width = int(info.output_width);
+    s.Height = int(info.output_height);
+    return s.Width > 0 && s.Height > 0;
+}
+
+QSize TZelJpegRows::Size() const
+{
+    return F->Started ? QSize(F->Width, F->Height) : QSize();
+}
+
+void TZelJpegRows::SetColumns(int AFirst, int AEnd)
+{
+    TState& s = *F;
+    if (!s.Started || s.Failed || s.Next > 0 || s.Capacity > 0)
+        return;
+    // A margin keeps the wanted columns clear of the crop's edges, where the chroma upsampling lacks neighbours.
+    constexpr int KMargin = 16;
+    const int first = std::clamp(AFirst - KMargin, 0, s.Width), end = std::clamp(AEnd + KMargin, first, s.Width);
+    if (first == 0 && end == s.Width)
+        return;
+    s.CropX = first;
+    s.CropW = end - first;
+    TJpegDecoder& d = s.Decoder;
+    if (setjmp(d.Err.Jump) != 0) {
+        s.Failed = true;
+        return;
+    }
+    JDIMENSION x = JDIMENSION(s.CropX), w = JDIMENSION(s.CropW);
+    jpeg_crop_scanline(&d.Info, &x, &w);
+    s.CropX = int(x);
+}
+
+const uint8_t* TZelJpegRows::Row(int AY)
+{
+    TState& s = *F;
+    if (!s.Started || s.Failed || AY < 0 || AY >= s.Height)
+        return nullptr;
+    if (s.Capacity == 0) {
+        // Room for the decoder's batch and for the few rows a filter's first taps look back.
+        const int batch = std::max(1, s.Decoder.Info.rec_outbuf_height);
+        s.Capacity = batch + 16;
+        s.Ring.resize(size_t(s.Capacity) * size_t(s.Width) * 4);
+        s.Batch.resize(size_t(batch));
+    }
+    if (AY < s.Next - s.Kept)
+        return nullptr;
+    if (AY < s.Next)
+        return s.Slot(AY);
+    TJpegDecoder& d = s.Decoder;
+    jpeg_decompress_struct& info = d.Info;
+    if (setjmp(d.Err.Jump) != 0) {
+        s.Failed = true;
+        return nullptr;
+    }
+    // Rows far below are skipped to a few rows above the one asked for (skipped rows are not converted).
+    constexpr int KBefore = 8;
+    if (AY - KBefore > s.Next) {
+        const JDIMENSION skipped = jpeg_skip_scanlines(&info, JDIMENSION(AY - KBefore - s.Next));
+        s.Next = int(info.output_scanline);
+        s.Kept = 0;
+        if (skipped == 0 || s.Next > AY - KBefore) {
+            s.Failed = true;
+            return nullptr;
+        }
+    }
+    while (s.Next <= AY) {
+        const int n = std::min(int(s.Batch.size()), s.Height - s.Next);
+        for (int i = 0; i < n; ++i)
+            s.Batch[size_t(i)] = s.Slot(s.Next + i) + size_t(s.CropX) * 4;
+        const JDIMENSION got = jpeg_read_scanlines(&info, s.Batch.data(), JDIMENSION(n));
+        if (got == 0) {
+            s.Failed = true;
+            return nullptr;
+        }
+        s.Next += int(got);
+        s.Kept = std::min(s.Capacity - int(s.Batch.size()), s.Kept + int(got));
+    }
+    s.DropRead();
+    return s.Slot(AY);
+}
+

@@ -1,5 +1,6 @@
 #include "TGR32_Bitmap.h"
 
+#include "GR32_ResampleCore.h"
 #include "GR32_Resamplers.h"
 #include "GR32_Zel.h"
 #include "GR32_ZelShadow.h"
@@ -9,6 +10,7 @@
 #include "TGR32_HistoryNote.h"
 #include "TManagerFolder.h"
 #include "TZelImageCodec.h"
+#include "TZelImageJpeg.h"
 #include "TZelSonTag.h"
 #include "ZelValues.h"
 
@@ -388,32 +390,23 @@ void TGR32_Bitmap::DrawMask(const TBitmap32& AMask, TColor32 ABackColor, bool AI
 
 namespace {
 // The window (fractions) times the image's size, rounded and clipped to the image.
-QRect CropPixels(const TFloatRect& ACrop, const TBitmap32& AImage)
+QRect CropPixels(const TFloatRect& ACrop, int w, int h)
 {
-    const int w = AImage.Width(), h = AImage.Height();
     const int l = int(std::clamp<int64_t>(RoundHalfEven(double(ACrop.Left) * w), 0, w));
     const int t = int(std::clamp<int64_t>(RoundHalfEven(double(ACrop.Top) * h), 0, h));
     const int r = int(std::clamp<int64_t>(RoundHalfEven(double(ACrop.Right) * w), 0, w));
     const int b = int(std::clamp<int64_t>(RoundHalfEven(double(ACrop.Bottom) * h), 0, h));
     return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
 }
-} // namespace
 
-void TGR32_Bitmap::DrawCrop(const TBitmap32& AImage, const TFloatRect& ACrop)
+QRect CropPixels(const TFloatRect& ACrop, const TBitmap32& AImage)
 {
-    SetSize(AImage.Width(), AImage.Height());
-    const QRect src = CropPixels(ACrop, AImage);
-    if (Empty() || src.isEmpty())
-        return;
-    Draw(BoundsRect(), src, AImage);
+    return CropPixels(ACrop, AImage.Width(), AImage.Height());
 }
 
-void TGR32_Bitmap::DrawCrop(const TBitmap32& AImage, const TFloatRect& ACrop, QPoint ASize, float AOffsetX,
-                            float AOffsetY)
+// The crop window moved by the offset, never resized: a window hanging over an edge slides back inside.
+TFloatRect MovedCrop(const TFloatRect& ACrop, float AOffsetX, float AOffsetY)
 {
-    if (AImage.Empty())
-        return;
-    // Moved, never resized: a window hanging over an edge slides back inside.
     TFloatRect crop = ACrop;
     auto move = [&crop](float ADx, float ADy) {
         crop.Left += ADx;
@@ -430,13 +423,53 @@ void TGR32_Bitmap::DrawCrop(const TBitmap32& AImage, const TFloatRect& ACrop, QP
         move(-(crop.Right - 1), 0);
     if (crop.Bottom > 1)
         move(0, -(crop.Bottom - 1));
-    const QRect src = CropPixels(crop, AImage);
+    return crop;
+}
+
+// Whether APicture drawn over all of ADest replaces every pixel, so that it may be copied (opaque) instead: a picture
+// drawn at full strength over transparent black comes out as it is, but for its transparent pixels.
+bool DrawnAsCopy(const TBitmap32& ADest, const TBitmap32& APicture)
+{
+    return ADest.ClipRect().isEmpty() && (APicture.DrawMode() == dmOpaque ||
+                                          (APicture.CombineMode() == cmMerge && APicture.MasterAlpha() == 255));
+}
+
+// The rows of a JPEG being decoded, for the resampler.
+class TJpegResampleRows : public TResampleRows
+{
+public:
+    explicit TJpegResampleRows(TZelJpegRows& ARows) : FRows(ARows), FSize(ARows.Size()) {}
+    int Width() const override { return FSize.width(); }
+    int Height() const override { return FSize.height(); }
+    void ReadColumns(int AFirst, int AEnd) override { FRows.SetColumns(AFirst, AEnd); }
+    const TColor32* Row(int AY) override { return reinterpret_cast<const TColor32*>(FRows.Row(AY)); }
+
+private:
+    TZelJpegRows& FRows;
+    const QSize FSize;
+};
+
+} // namespace
+
+void TGR32_Bitmap::DrawCrop(const TBitmap32& AImage, const TFloatRect& ACrop)
+{
+    SetSize(AImage.Width(), AImage.Height());
+    const QRect src = CropPixels(ACrop, AImage);
+    if (Empty() || src.isEmpty())
+        return;
+    Draw(BoundsRect(), src, AImage);
+}
+
+void TGR32_Bitmap::DrawCrop(const TBitmap32& AImage, const TFloatRect& ACrop, QPoint ASize, float AOffsetX,
+                            float AOffsetY)
+{
+    if (AImage.Empty())
+        return;
+    const QRect src = CropPixels(MovedCrop(ACrop, AOffsetX, AOffsetY), AImage);
     // The window covers every pixel. Merged over transparent black, a picture drawn at full strength comes out as
     // it is, but for its transparent pixels, which become 0: it is copied over pixels left as they were instead, and
     // those made 0 after.
-    const bool copies = !src.isEmpty() && ClipRect().isEmpty() &&
-                        (AImage.DrawMode() == dmOpaque ||
-                         (AImage.CombineMode() == cmMerge && AImage.MasterAlpha() == 255));
+    const bool copies = !src.isEmpty() && DrawnAsCopy(*this, AImage);
     if (!copies) {
         SetSize(ASize.x(), ASize.y());
         if (!Empty() && !src.isEmpty())
@@ -456,6 +489,31 @@ void TGR32_Bitmap::DrawCrop(const TBitmap32& AImage, const TFloatRect& ACrop, QP
         for (int x = 0; x < w; ++x)
             line[x] = line[x] >> 24 ? line[x] : 0;
     }
+}
+
+bool TGR32_Bitmap::DrawCropFromFile(const QString& AFile, QPoint AHint, const TBitmap32& APicture,
+                                    const TFloatRect& ACrop, QPoint ASize, float AOffsetX, float AOffsetY)
+{
+    // Only what DrawCrop copies over every pixel through a separable resampler can be drawn from rows; a name
+    // Load would change is left to it too.
+    if (!DrawnAsCopy(*this, APicture) || !APicture.Resampler() || FrenchPlaceholders() || AFile.isEmpty() || !QDir::isAbsolutePath(AFile) ||
+        ASize.x() <= 0 || ASize.y() <= 0)
+        return false;
+    TZelJpegRows rows;
+    if (!rows.Open(AFile, AHint.x() > 0 && AHint.y() > 0 ? QSize(AHint.x(), AHint.y()) : QSize()))
+        return false;
+    const QSize size = rows.Size();
+    const QRect src = CropPixels(MovedCrop(ACrop, AOffsetX, AOffsetY), size.width(), size.height());
+    // A window of the slot's own size is copied, not resampled, by DrawCrop.
+    if (src.isEmpty() || src.size() == QSize(ASize.x(), ASize.y()) || !SetSizeForOverwrite(ASize.x(), ASize.y()) ||
+        Empty())
+        return false;
+    TJpegResampleRows source(rows);
+    if (!APicture.Resampler()->Resample(*this, BoundsRect(), source,
+                                        {dmOpaque, APicture.CombineMode(), APicture.MasterAlpha()}, src))
+        return false;
+    // JPEG pixels are opaque: nothing is left transparent to clear, as DrawCrop does for other pictures.
+    return true;
 }
 
 void TGR32_Bitmap::DrawConture(TColor32 AColor, const TFloatRect& ASize)

@@ -119,6 +119,12 @@ public:
     // inside the image.
     void DrawCrop(const TBitmap32& AImage, const TFloatRect& ACrop);
     void DrawCrop(const TBitmap32& AImage, const TFloatRect& ACrop, QPoint ASize, float AOffsetX, float AOffsetY);
+    // DrawCrop of the picture in AFile as LoadImageEn(AFile, AHint) would load it into APicture (whose draw settings
+    // and resampler it takes), read a few rows at a time so that it is never whole in memory. The same pixels as
+    // loading and DrawCrop. False, with this bitmap's pixels undefined, when the file is not one read so (only
+    // upright baseline JPEGs are) or its rows could not be read: then load it and DrawCrop.
+    bool DrawCropFromFile(const QString& AFile, QPoint AHint, const TBitmap32& APicture, const TFloatRect& ACrop,
+                          QPoint ASize, float AOffsetX, float AOffsetY);
     // A contour: the picture shrunk by margins (percent of the mean side: left, top, right, bottom) over AColor.
     void DrawConture(TColor32 AColor, const TFloatRect& ASize);
     static void Bitmap32DrawConture(TBitmap32& ABitmap, TColor32 AColor, const TFloatRect& ASize);

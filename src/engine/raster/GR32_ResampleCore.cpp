@@ -381,22 +381,59 @@ void VerticalPass(const float* const* ARows, const float* AWeights, int ATaps, i
 
 } // namespace
 
+namespace {
+
+// A bitmap read as rows.
+class TBitmapRows : public TResampleRows
+{
+public:
+    explicit TBitmapRows(const TBitmap32& ABitmap) : FBitmap(ABitmap) {}
+    int Width() const override { return FBitmap.Width(); }
+    int Height() const override { return FBitmap.Height(); }
+    void ReadColumns(int, int) override {}
+    const TColor32* Row(int AY) override { return FBitmap.ScanLine(AY); }
+
+private:
+    const TBitmap32& FBitmap;
+};
+
+} // namespace
+
 void SeparableResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, const TBitmap32& ASource,
                        const TAxisWeights& AX, const TAxisWeights& AY, TPixelAccessMode AMode)
 {
-    if (!AX.Valid() || !AY.Valid() || ASource.Empty())
+    if (ASource.Empty())
         return;
+    TBitmapRows rows(ASource);
+    SeparableResample(ADest, AGeometry, rows, {ASource.DrawMode(), ASource.CombineMode(), ASource.MasterAlpha()}, AX,
+                      AY, AMode);
+}
+
+bool SeparableResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, TResampleRows& ASource,
+                       const TResampleDraw& ADraw, const TAxisWeights& AX, const TAxisWeights& AY,
+                       TPixelAccessMode AMode)
+{
     const int sw = ASource.Width(), sh = ASource.Height();
+    if (!AX.Valid() || !AY.Valid() || sw <= 0 || sh <= 0)
+        return true;
     const int cw = AGeometry.ClipW, ch = AGeometry.ClipH;
-    const TDrawMode drawMode = ASource.DrawMode();
-    const TCombineMode combineMode = ASource.CombineMode();
-    const uint8_t masterAlpha = ASource.MasterAlpha();
+    const TDrawMode drawMode = ADraw.DrawMode;
+    const TCombineMode combineMode = ADraw.CombineMode;
+    const uint8_t masterAlpha = ADraw.MasterAlpha;
     if (drawMode == dmBlend && masterAlpha == 0)
-        return;
+        return true;
 
     std::vector<int> colMap(static_cast<size_t>(AX.Span));
-    for (int k = 0; k < AX.Span; ++k)
+    int readFirst = sw, readEnd = 0;
+    for (int k = 0; k < AX.Span; ++k) {
         colMap[size_t(k)] = MapIndex(AX.First + k, sw, AMode);
+        if (colMap[size_t(k)] >= 0) {
+            readFirst = std::min(readFirst, colMap[size_t(k)]);
+            readEnd = std::max(readEnd, colMap[size_t(k)] + 1);
+        }
+    }
+    if (readEnd > readFirst)
+        ASource.ReadColumns(readFirst, readEnd);
 
     const int ring = AY.MaxTaps;
     constexpr qint64 KRingBytes = qint64(64) << 20;
@@ -434,7 +471,9 @@ void SeparableResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, cons
                     if (sy < 0) {
                         std::fill(h, h + size_t(n) * 4, 0.0f);
                     } else {
-                        const TColor32* srcRow = ASource.ScanLine(sy);
+                        const TColor32* srcRow = ASource.Row(sy);
+                        if (!srcRow)
+                            return false;
                         ConvertGather(srcRow, colMap.data() + kLo, kIn0 - kLo, line.data());
                         ConvertContiguous(srcRow + (AX.First + kIn0), kIn1 - kIn0,
                                           line.data() + size_t(kIn0 - kLo) * 4);
@@ -449,6 +488,7 @@ void SeparableResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, cons
                         combineMode, masterAlpha);
         }
     }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

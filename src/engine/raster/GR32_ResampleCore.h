@@ -13,6 +13,29 @@
 class TBitmap32;
 class TCustomKernel;
 
+// A source of a stretched draw that is not a bitmap held whole: a picture decoded as its rows are needed. The
+// separable resample reads each row it needs once, in order from the top but for a few rows back (a filter's first
+// taps), after telling the columns it reads.
+class TResampleRows
+{
+public:
+    virtual ~TResampleRows() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // The columns [AFirst, AEnd) of the rows read (0 <= AFirst < AEnd <= Width()); called once, before Row.
+    virtual void ReadColumns(int AFirst, int AEnd) = 0;
+    // Row AY (0 <= AY < Height()): Width() pixels, of which those in the columns told are valid; null when the row
+    // cannot be given (a decoding error, or a row too far back).
+    virtual const TColor32* Row(int AY) = 0;
+};
+
+// How a stretched source is put on the destination (a bitmap's draw settings).
+struct TResampleDraw {
+    TDrawMode DrawMode = dmOpaque;
+    TCombineMode CombineMode = cmBlend;
+    uint8_t MasterAlpha = 255;
+};
+
 // Where a stretched draw goes. The destination rectangle and the source window are kept in 64 bits so that
 // rectangles far outside the bitmaps cannot overflow; the clip is the part of the destination rectangle inside the
 // destination bitmap.
@@ -74,6 +97,11 @@ TAxisWeights BuildBlockWeights(qint64 ADstLen, qint64 AClipFirst, int AClipCount
 // is drawn. AX holds the clip's columns, AY its rows. ADest must not share pixels with ASource.
 void SeparableResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, const TBitmap32& ASource,
                        const TAxisWeights& AX, const TAxisWeights& AY, TPixelAccessMode AMode);
+// The same from a source given row by row (TResampleRows), drawn with ADraw; false when the source failed to give a
+// row (the rows of the clip from there on are left as they were).
+bool SeparableResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, TResampleRows& ASource,
+                       const TResampleDraw& ADraw, const TAxisWeights& AX, const TAxisWeights& AY,
+                       TPixelAccessMode AMode);
 
 // Point samples at the continuous position (AX, AY) (pixel centres at +0.5).
 TColor32 SampleNearest(const TBitmap32& ASource, double AX, double AY, TPixelAccessMode AMode);

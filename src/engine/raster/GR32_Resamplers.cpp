@@ -153,13 +153,12 @@ QStringList TCustomResampler::RegisteredResamplers()
     return NamesOf(KResamplers);
 }
 
-void TCustomResampler::Resample(TBitmap32& ADest, const QRect& ADstRect, const TBitmap32& ASource,
-                                const QRect& ASrcRect) const
+namespace {
+
+// The geometry of a stretch of ASrcRect over ADstRect of ADest; false when nothing is drawn.
+bool StretchGeometry(const TBitmap32& ADest, const QRect& ADstRect, const QRect& ASrcRect, TStretchGeometry& g)
 {
-    if (ADest.Empty() || ASource.Empty())
-        return;
     // QRect keeps inclusive corners; sizes in 64 bits cannot overflow however far out the rectangles lie.
-    TStretchGeometry g;
     g.DstX = ADstRect.left();
     g.DstY = ADstRect.top();
     g.DstW = qint64(ADstRect.right()) - ADstRect.left() + 1;
@@ -169,15 +168,26 @@ void TCustomResampler::Resample(TBitmap32& ADest, const QRect& ADstRect, const T
     g.SrcW = qint64(ASrcRect.right()) - ASrcRect.left() + 1;
     g.SrcH = qint64(ASrcRect.bottom()) - ASrcRect.top() + 1;
     if (g.DstW <= 0 || g.DstH <= 0 || g.SrcW <= 0 || g.SrcH <= 0)
-        return;
+        return false;
     const qint64 left = std::max<qint64>(g.DstX, 0), right = std::min<qint64>(g.DstX + g.DstW, ADest.Width());
     const qint64 top = std::max<qint64>(g.DstY, 0), bottom = std::min<qint64>(g.DstY + g.DstH, ADest.Height());
     if (right <= left || bottom <= top)
-        return;
+        return false;
     g.ClipX = int(left);
     g.ClipY = int(top);
     g.ClipW = int(right - left);
     g.ClipH = int(bottom - top);
+    return true;
+}
+
+} // namespace
+
+void TCustomResampler::Resample(TBitmap32& ADest, const QRect& ADstRect, const TBitmap32& ASource,
+                                const QRect& ASrcRect) const
+{
+    TStretchGeometry g;
+    if (ADest.Empty() || ASource.Empty() || !StretchGeometry(ADest, ADstRect, ASrcRect, g))
+        return;
     if (&ADest == &ASource) {
         // Reading rows already written would smear: read from a copy (it shares the pixels until ADest is written).
         const TBitmap32 copy(ASource);
@@ -185,6 +195,21 @@ void TCustomResampler::Resample(TBitmap32& ADest, const QRect& ADstRect, const T
         return;
     }
     DoResample(ADest, g, ASource);
+}
+
+bool TCustomResampler::Resample(TBitmap32& ADest, const QRect& ADstRect, TResampleRows& ASource,
+                                const TResampleDraw& ADraw, const QRect& ASrcRect) const
+{
+    TStretchGeometry g;
+    if (ADest.Empty() || ASource.Width() <= 0 || ASource.Height() <= 0 ||
+        !StretchGeometry(ADest, ADstRect, ASrcRect, g))
+        return true;
+    return DoResampleRows(ADest, g, ASource, ADraw);
+}
+
+bool TCustomResampler::DoResampleRows(TBitmap32&, const TStretchGeometry&, TResampleRows&, const TResampleDraw&) const
+{
+    return false;
 }
 
 void TCustomResampler::GetSampleLine(const TBitmap32& ASource, double AX, double AY, double ADx, double ADy, int ACount,
@@ -252,6 +277,17 @@ void KernelStretch(TBitmap32& ADest, const TStretchGeometry& g, const TBitmap32&
     SeparableResample(ADest, g, ASource, x, y, AMode);
 }
 
+// Rows read in order cannot wrap round to the top.
+bool KernelStretch(TBitmap32& ADest, const TStretchGeometry& g, TResampleRows& ASource, const TResampleDraw& ADraw,
+                   const TCustomKernel& AKernel, TPixelAccessMode AMode)
+{
+    if (AMode == pamWrap)
+        return false;
+    const TAxisWeights x = BuildKernelWeights(AKernel, g.DstW, g.ClipX - g.DstX, g.ClipW, g.SrcX, g.SrcW);
+    const TAxisWeights y = BuildKernelWeights(AKernel, g.DstH, g.ClipY - g.DstY, g.ClipH, g.SrcY, g.SrcH);
+    return SeparableResample(ADest, g, ASource, ADraw, x, y, AMode);
+}
+
 } // namespace
 
 TColor32 TLinearResampler::GetSampleFloat(const TBitmap32& ASource, double AX, double AY) const
@@ -270,7 +306,23 @@ void TLinearResampler::DoResample(TBitmap32& ADest, const TStretchGeometry& AGeo
     KernelStretch(ADest, AGeometry, ASource, KLinearKernel, PixelAccessMode());
 }
 
+bool TLinearResampler::DoResampleRows(TBitmap32& ADest, const TStretchGeometry& AGeometry, TResampleRows& ASource,
+                                      const TResampleDraw& ADraw) const
+{
+    return KernelStretch(ADest, AGeometry, ASource, ADraw, KLinearKernel, PixelAccessMode());
+}
+
 // Draft.
+
+namespace {
+
+TAxisWeights DraftAxis(qint64 ADstLen, qint64 AClipFirst, int AClipCount, qint64 ASrcPos, qint64 ASrcLen)
+{
+    return ASrcLen > ADstLen ? BuildBlockWeights(ADstLen, AClipFirst, AClipCount, ASrcPos, ASrcLen)
+                             : BuildKernelWeights(KLinearKernel, ADstLen, AClipFirst, AClipCount, ASrcPos, ASrcLen);
+}
+
+} // namespace
 
 TColor32 TDraftResampler::GetSampleFloat(const TBitmap32& ASource, double AX, double AY) const
 {
@@ -286,13 +338,20 @@ void TDraftResampler::GetSampleLine(const TBitmap32& ASource, double AX, double 
 void TDraftResampler::DoResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, const TBitmap32& ASource) const
 {
     const TStretchGeometry& g = AGeometry;
-    const auto axis = [](qint64 ADstLen, qint64 AClipFirst, int AClipCount, qint64 ASrcPos, qint64 ASrcLen) {
-        return ASrcLen > ADstLen ? BuildBlockWeights(ADstLen, AClipFirst, AClipCount, ASrcPos, ASrcLen)
-                                 : BuildKernelWeights(KLinearKernel, ADstLen, AClipFirst, AClipCount, ASrcPos, ASrcLen);
-    };
-    const TAxisWeights x = axis(g.DstW, g.ClipX - g.DstX, g.ClipW, g.SrcX, g.SrcW);
-    const TAxisWeights y = axis(g.DstH, g.ClipY - g.DstY, g.ClipH, g.SrcY, g.SrcH);
+    const TAxisWeights x = DraftAxis(g.DstW, g.ClipX - g.DstX, g.ClipW, g.SrcX, g.SrcW);
+    const TAxisWeights y = DraftAxis(g.DstH, g.ClipY - g.DstY, g.ClipH, g.SrcY, g.SrcH);
     SeparableResample(ADest, g, ASource, x, y, PixelAccessMode());
+}
+
+bool TDraftResampler::DoResampleRows(TBitmap32& ADest, const TStretchGeometry& AGeometry, TResampleRows& ASource,
+                                     const TResampleDraw& ADraw) const
+{
+    if (PixelAccessMode() == pamWrap)
+        return false;
+    const TStretchGeometry& g = AGeometry;
+    const TAxisWeights x = DraftAxis(g.DstW, g.ClipX - g.DstX, g.ClipW, g.SrcX, g.SrcW);
+    const TAxisWeights y = DraftAxis(g.DstH, g.ClipY - g.DstY, g.ClipH, g.SrcY, g.SrcH);
+    return SeparableResample(ADest, g, ASource, ADraw, x, y, PixelAccessMode());
 }
 
 // Kernel.
@@ -334,4 +393,10 @@ void TKernelResampler::GetSampleLine(const TBitmap32& ASource, double AX, double
 void TKernelResampler::DoResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, const TBitmap32& ASource) const
 {
     KernelStretch(ADest, AGeometry, ASource, *FKernel, PixelAccessMode());
+}
+
+bool TKernelResampler::DoResampleRows(TBitmap32& ADest, const TStretchGeometry& AGeometry, TResampleRows& ASource,
+                                      const TResampleDraw& ADraw) const
+{
+    return KernelStretch(ADest, AGeometry, ASource, ADraw, *FKernel, PixelAccessMode());
 }

@@ -10,6 +10,8 @@
 
 class TBitmap32;
 struct TStretchGeometry;
+class TResampleRows;
+struct TResampleDraw;
 
 // Resampling kernels and resamplers.
 //
@@ -153,6 +155,12 @@ public:
     // PixelAccessMode(). Pixels of ASource next to ASrcRect are read where the filter reaches them. Empty or
     // inverted rectangles draw nothing. ADest may be ASource: the pixels are then read from a copy.
     void Resample(TBitmap32& ADest, const QRect& ADstRect, const TBitmap32& ASource, const QRect& ASrcRect) const;
+    // The same from a source of AWidth x AHeight pixels given row by row (see TResampleRows), put on ADest as ADraw
+    // says; the pixels are those Resample gives for a bitmap of the same rows. False when this resampler does not
+    // read rows in order (the nearest one) or the source failed to give a row: the caller draws from the whole
+    // picture then.
+    bool Resample(TBitmap32& ADest, const QRect& ADstRect, TResampleRows& ASource, const TResampleDraw& ADraw,
+                  const QRect& ASrcRect) const;
 
     // Point-sampling entry (used by TBitmap32::Transform): the colour of ASource at the continuous position
     // (AX, AY), the kernel unscaled around it. Right for turns and enlargements; strong reductions through points
@@ -179,6 +187,9 @@ protected:
     // The stretch proper, called by Resample with non-empty rectangles and a non-empty clip: fills the clip's rows
     // and combines them into ADest the way ASource is drawn.
     virtual void DoResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, const TBitmap32& ASource) const = 0;
+    // The same from rows; false when not done (see Resample). The separable resamplers read rows.
+    virtual bool DoResampleRows(TBitmap32& ADest, const TStretchGeometry& AGeometry, TResampleRows& ASource,
+                                const TResampleDraw& ADraw) const;
 
 private:
     TPixelAccessMode FPixelAccessMode = pamSafe;
@@ -213,6 +224,8 @@ public:
 
 protected:
     void DoResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, const TBitmap32& ASource) const override;
+    bool DoResampleRows(TBitmap32& ADest, const TStretchGeometry& AGeometry, TResampleRows& ASource,
+                        const TResampleDraw& ADraw) const override;
 };
 
 // The fast one: on an axis that shrinks, each destination pixel is the plain average of the block of whole source
@@ -229,6 +242,8 @@ public:
 
 protected:
     void DoResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, const TBitmap32& ASource) const override;
+    bool DoResampleRows(TBitmap32& ADest, const TStretchGeometry& AGeometry, TResampleRows& ASource,
+                        const TResampleDraw& ADraw) const override;
 };
 
 // Filters with a kernel (a TBoxKernel until another is set), stretched over the reduction when shrinking.
@@ -253,6 +268,8 @@ public:
 
 protected:
     void DoResample(TBitmap32& ADest, const TStretchGeometry& AGeometry, const TBitmap32& ASource) const override;
+    bool DoResampleRows(TBitmap32& ADest, const TStretchGeometry& AGeometry, TResampleRows& ASource,
+                        const TResampleDraw& ADraw) const override;
 
 private:
     std::unique_ptr<TCustomKernel> FKernel;
