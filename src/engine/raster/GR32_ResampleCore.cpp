@@ -11,6 +11,9 @@
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#include <immintrin.h>
+#endif
 #define GR32_RESAMPLE_SSE2 1
 #endif
 
@@ -278,6 +281,55 @@ void HorizontalPass(const float* ALine, const TAxisWeights& AX, const TSpreadWei
     }
 }
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define GR32_RESAMPLE_AVX2 1
+// VerticalPass's sums two pixels to a register: every lane adds the same products in the same order as the
+// four-lane code (AVX2 brings no fused multiply-add), so both give the same pixels. Groups of four pixels; returns
+// how many were done.
+__attribute__((target("avx2"), always_inline)) inline __m256 SpreadWeight8(const TSpreadWeight& AWeight)
+{
+    return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(AWeight.Lanes));
+}
+
+__attribute__((target("avx2"))) int VerticalPassAvx2(const float* const* ARows, const TSpreadWeight* AWeights,
+                                                     int ATaps, int ACount, TColor32* AOut)
+{
+    int x = 0;
+    for (; x + 4 <= ACount; x += 4) {
+        const size_t o = size_t(x) * 4;
+        const __m256 w0 = SpreadWeight8(AWeights[0]), w1 = SpreadWeight8(AWeights[1]);
+        __m256 a0 = _mm256_mul_ps(_mm256_loadu_ps(ARows[0] + o), w0);
+        __m256 b0 = _mm256_mul_ps(_mm256_loadu_ps(ARows[0] + o + 8), w0);
+        __m256 a1 = _mm256_mul_ps(_mm256_loadu_ps(ARows[1] + o), w1);
+        __m256 b1 = _mm256_mul_ps(_mm256_loadu_ps(ARows[1] + o + 8), w1);
+        int t = 2;
+        for (; t + 2 <= ATaps; t += 2) {
+            const __m256 wt = SpreadWeight8(AWeights[t]), wu = SpreadWeight8(AWeights[t + 1]);
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(ARows[t] + o), wt));
+            b0 = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_loadu_ps(ARows[t] + o + 8), wt));
+            a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_loadu_ps(ARows[t + 1] + o), wu));
+            b1 = _mm256_add_ps(b1, _mm256_mul_ps(_mm256_loadu_ps(ARows[t + 1] + o + 8), wu));
+        }
+        if (t < ATaps) {
+            const __m256 wt = SpreadWeight8(AWeights[t]);
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(ARows[t] + o), wt));
+            b0 = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_loadu_ps(ARows[t] + o + 8), wt));
+        }
+        const __m256 a = _mm256_add_ps(a0, a1), b = _mm256_add_ps(b0, b1);
+        const __m128 sums[4] = {_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1), _mm256_castps256_ps128(b),
+                                _mm256_extractf128_ps(b, 1)};
+        PixelsFromPremultiplied(sums, AOut + x);
+    }
+    return x;
+}
+
+bool HasAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
 // AWeights: the row's weights spread (SpreadWeights).
 void VerticalPass(const float* const* ARows, const TSpreadWeight* AWeights, int ATaps, int ACount, TColor32* AOut)
 {
@@ -301,6 +353,10 @@ void VerticalPass(const float* const* ARows, const TSpreadWeight* AWeights, int 
         return _mm_add_ps(acc0, acc1);
     };
     int x = 0;
+#if defined(GR32_RESAMPLE_AVX2)
+    if (HasAvx2())
+        x = VerticalPassAvx2(ARows, AWeights, ATaps, ACount, AOut);
+#endif
     for (; x + 4 <= ACount; x += 4) {
         const __m128 sums[4] = {sum(x), sum(x + 1), sum(x + 2), sum(x + 3)};
         PixelsFromPremultiplied(sums, AOut + x);
