@@ -14,8 +14,6 @@
 namespace {
 
 constexpr size_t HugePage = size_t(2) << 20;
-// Below a couple of huge pages the saving is small and the rounding wastes a large part of the buffer.
-constexpr size_t MinAdvised = 2 * HugePage;
 
 struct TBlock {
     void* Data;
@@ -118,7 +116,7 @@ TZelPixelPoolHold::~TZelPixelPoolHold()
 void AdviseHugePages(void* AData, size_t ASize)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (!AData || ASize < MinAdvised)
+    if (!AData || ASize < HugePage)
         return;
     const uintptr_t begin = (reinterpret_cast<uintptr_t>(AData) + HugePage - 1) & ~(HugePage - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(AData) + ASize) & ~(HugePage - 1);
@@ -129,6 +127,23 @@ void AdviseHugePages(void* AData, size_t ASize)
     (void)ASize;
 #endif
 }
+
+namespace {
+
+// Memory for pixels about to be written. From a huge page up, it starts on a huge page's boundary, so that every
+// whole 2 MB of it can be one: a slot's bitmap of a few megabytes faults a few times instead of a thousand.
+void* NewUnzeroed(size_t ABytes)
+{
+#if defined(__linux__)
+    if (ABytes >= HugePage) {
+        void* data = nullptr;
+        return posix_memalign(&data, HugePage, ABytes) == 0 ? data : nullptr;
+    }
+#endif
+    return std::malloc(ABytes);
+}
+
+} // namespace
 
 QImage NewPixelImage(int AWidth, int AHeight, bool AZeroed)
 {
@@ -147,7 +162,7 @@ QImage NewPixelImage(int AWidth, int AHeight, bool AZeroed)
             std::memset(taken.Data, 0, bytes);
     } else {
         // calloc leaves memory fresh from the system as it is (zero), without touching it.
-        taken = {AZeroed ? std::calloc(bytes, 1) : std::malloc(bytes), bytes};
+        taken = {AZeroed ? std::calloc(bytes, 1) : NewUnzeroed(bytes), bytes};
         if (!taken.Data)
             return QImage();
         AdviseHugePages(taken.Data, bytes);
