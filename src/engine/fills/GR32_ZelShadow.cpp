@@ -350,8 +350,7 @@ bool MakeShadowImage(const TBitmap32& ASource, TBitmap32& AResult, TColor32 ACol
     for (int y = 0; y < h; ++y) {
         const TColor32* in = ASource.ScanLine(y);
         TColor32* out = AResult.ScanLine(imageY + y) + imageX;
-        for (int x = 0; x < w; ++x)
-            out[x] = MergeReg(in[x], out[x]);
+        MergeLine(in, out, w);
     }
     return true;
 }

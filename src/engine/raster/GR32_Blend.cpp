@@ -20,8 +20,20 @@ void BlendLineEx(const TColor32* ASource, TColor32* ADest, int ACount, uint8_t A
 
 void MergeLine(const TColor32* ASource, TColor32* ADest, int ACount)
 {
-    for (int i = 0; i < ACount; ++i)
+    int i = 0;
+    while (i < ACount) {
+        // A run of opaque source pixels (the inside of a photo) replaces what is under it: copied whole.
+        int run = i;
+        while (run < ACount && ASource[run] >= 0xFF000000u)
+            ++run;
+        if (run > i) {
+            std::memcpy(ADest + i, ASource + i, size_t(run - i) * sizeof(TColor32));
+            i = run;
+            continue;
+        }
         ADest[i] = MergeReg(ASource[i], ADest[i]);
+        ++i;
+    }
 }
 
 void MergeLineEx(const TColor32* ASource, TColor32* ADest, int ACount, uint8_t AMasterAlpha)
