@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Paints an A4 page at 300 dpi (2480 x 3508) holding twelve photo slots filled from 12 to 24 megapixel JPEGs, with
-# shadows and a contour, and writes it as JPEG (bench_page_tool), against the comparable libvips pipeline (each photo
-# cut to its slot by vipsthumbnail, then joined by vips arrayjoin and written as JPEG), side by side with hyperfine;
-# then our command with the picture-loading pool on and off, and the peak memory and CPU time (user + system) of
-# each. Targets: at most 0.25 × the libvips pipeline's wall time, at most 1.0 s of CPU, peak memory at most the
-# pipeline's (the largest of its processes).
+# shadows and a contour, and exports it as JPEG (bench_page_tool: in bands straight into the encoder, as the export
+# does), against the comparable libvips pipeline (each photo cut to its slot by vipsthumbnail, then joined by vips
+# arrayjoin and written as JPEG), side by side with hyperfine; then our command with the picture-loading pool on and
+# off, and the peak memory and CPU time (user + system) of each, and of the page painted whole before it is written.
+# Targets: at most 0.25 × the libvips pipeline's wall time, at most 1.0 s of CPU, peak memory at most the pipeline's
+# (the largest of its processes).
 #
 # Usage: bench/page_vs_vips.sh [BUILD_DIR]   (a Release build with bench_page_tool; PLIMSOR_BENCH_RUNS runs per
 # command, default 5; PLIMSOR_BENCH_MONTAGE=1 adds ImageMagick montage). The photos are made once, into
@@ -52,12 +53,15 @@ on=$(mean 1) off=$(mean 2) vips=$(mean 3)
 read -r mem_on cpu_on < <(measure "$tool" render "$cache" "$work/ours.jpg" --pool on)
 read -r mem_off cpu_off < <(measure "$tool" render "$cache" "$work/ours-off.jpg" --pool off)
 read -r mem_vips cpu_vips < <(measure bash "$vips_script")
+# For comparison: the page painted whole first and then written (how pages were exported before bands).
+read -r mem_whole cpu_whole < <(measure "$tool" render "$cache" "$work/ours-whole.jpg" --pool on --bands off)
 echo
 awk -v on="$on" -v off="$off" -v vips="$vips" -v mon="$mem_on" -v moff="$mem_off" -v mv="$mem_vips" \
-    -v con="$cpu_on" -v coff="$cpu_off" -v cv="$cpu_vips" 'BEGIN {
+    -v con="$cpu_on" -v coff="$cpu_off" -v cv="$cpu_vips" -v mw="$mem_whole" -v cw="$cpu_whole" 'BEGIN {
   printf "A4 page, 12 photo slots, 300 dpi                 time      CPU      peak memory\n"
   printf "  plimsor, loading pool on                   %7.3f s  %6.2f s   %6.0f MB\n", on, con, mon / 1024
   printf "  plimsor, loading pool off                  %7.3f s  %6.2f s   %6.0f MB\n", off, coff, moff / 1024
+  printf "  plimsor, pool on, painted whole then written           %6.2f s   %6.0f MB\n", cw, mw / 1024
   printf "  libvips pipeline                           %7.3f s  %6.2f s   %6.0f MB\n", vips, cv, mv / 1024
   printf "  ours (pool on) / libvips: %.2f (target <= 0.25)\n", on / vips
   printf "  our CPU:                  %.2f s (target <= 1.0)\n", con
