@@ -167,11 +167,11 @@ public:
     bool PaintTo(TBitmap32& ADest, const QRect& ADestRect, TGR32_PagePaintToFlag AFlag = 0);
     // Output at ASize painted a band of rows at a time, top to bottom, so that a large page never needs its whole
     // picture in memory: ABand(ATop) gives the bitmap to paint output rows ATop .. ATop + ABandRows - 1 into (the
-    // output's width, ABandRows rows, the same bitmap size every time; ABandRows is rounded up to even), or null to
-    // stop; ADone(ATop, ARows) takes the band's first ARows rows (fewer in the last band), false to stop. The rows
-    // are those PaintTo(…, QRect(QPoint(0, 0), ASize)) gives. A layer keeps its bitmap from the first band it
-    // reaches to the last, so only the layers across a band hold pixels at a time. False when the paint failed
-    // (PaintError says why) or was stopped.
+    // output's width, ABandRows rows, the same bitmap size every time), or null to stop; ADone(ATop, ARows) takes
+    // the band's first ARows rows (fewer in the last band), false to stop. The rows are those
+    // PaintTo(…, QRect(QPoint(0, 0), ASize)) gives. A layer keeps its bitmap from the first band it reaches to the
+    // last, so only the layers across a band hold pixels at a time. ABandRows must be even (layers move up by whole
+    // bands). False when the paint failed (PaintError says why), was stopped or ABandRows is odd.
     using TBandAt = std::function<TBitmap32*(int ATop)>;
     using TBandDone = std::function<bool(int ATop, int ARows)>;
     bool PaintToBands(QSize ASize, int ABandRows, const TBandAt& ABand, const TBandDone& ADone);

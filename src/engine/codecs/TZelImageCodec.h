@@ -99,9 +99,9 @@ private:
 // - ".mask", ".frame", ".texture": JPEG whatever the content (the program writes these parts as JPEG).
 // - anything else by content: JPEG through libjpeg-turbo (DCT scaling for a size hint, CMYK/YCCK converted,
 //   progressive and arithmetic coding; 12-bit files are refused), PNG through libpng (TZelImagePng), JPEG 2000 through OpenJPEG (a reduced resolution
-//   level for a size hint), HEIF/HEIC/AVIF through libheif, TGA by the engine's own reader, every other format
-//   through the Qt image plugins (BMP, GIF, TIFF, WebP, ICO, ICNS …), and finally by extension when no reader
-//   recognises the content.
+//   level for a size hint), HEIF/HEIC/AVIF through libheif (loaded with the first such file), TGA by the engine's
+//   own reader, every other format through the Qt image plugins (BMP, GIF, TIFF, WebP, ICO, ICNS …), and finally by
+//   extension when no reader recognises the content.
 // A size hint never makes the result smaller than the hint (compared in the displayed orientation); formats without
 // a cheap reduced decode ignore it, so callers resample to their exact size themselves.
 //
