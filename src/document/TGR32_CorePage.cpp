@@ -767,6 +767,28 @@ void TGR32_CorePage::NotePaintError(const QString& AWhat)
     TZelLog::Write(QStringLiteral("TGR32_CorePage.Paint \"%1\": %2").arg(FCaption, FPaintError));
 }
 
+void TGR32_CorePage::NoteCaughtError()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        NotePaintError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        NotePaintError(QStringLiteral("unknown error"));
+    }
+}
+
+void TGR32_CorePage::QueueLayerLoads()
+{
+    const TGR32_CoreProject* project = Project();
+    const QSize size = GetSize();
+    for (int i = 0; i < FLayers->Count(); ++i) {
+        if (project && project->StopGenerate.load())
+            break;
+        FLayers->Items(i)->PrepareForThreadPaint(QPoint(size.width(), size.height()));
+    }
+}
+
 void TGR32_CorePage::FreePixels()
 {
     for (int i = 0; i < FLayers->Count(); ++i) {
@@ -829,14 +851,8 @@ bool TGR32_CorePage::DoPaint(TBitmap32& ADest, const QRect& ARect)
     try {
         // For output, photos that need loading go to the loading pool first, so that they load while the
         // background and the other layers paint.
-        if (FPaintToMode && !(FPaintToFlag & pptfNoLayers)) {
-            const QSize size = GetSize();
-            for (int i = 0; i < FLayers->Count(); ++i) {
-                if (project && project->StopGenerate.load())
-                    break;
-                FLayers->Items(i)->PrepareForThreadPaint(QPoint(size.width(), size.height()));
-            }
-        }
+        if (FPaintToMode && !(FPaintToFlag & pptfNoLayers))
+            QueueLayerLoads();
         if (FPaintToMode && !(FPaintToFlag & pptfNoPage) && CoversWholeBitmap(ADest, ARect) &&
             QSize(ADest.Width(), ADest.Height()) == GetSize()) {
             // Output onto a whole bitmap of the page's own size: the background is painted straight into the
@@ -858,12 +874,9 @@ bool TGR32_CorePage::DoPaint(TBitmap32& ADest, const QRect& ARect)
             PaintLayers(ADest, ARect);
         if (!(FPaintToMode && (FPaintToFlag & pptfNoPage)))
             DrawForeground(ADest, ARect);
-    } catch (const std::exception& e) {
-        ok = false;
-        NotePaintError(QString::fromUtf8(e.what()));
     } catch (...) {
         ok = false;
-        NotePaintError(QStringLiteral("unknown error"));
+        NoteCaughtError();
     }
     EndPaint(ok);
     return ok;
@@ -991,10 +1004,8 @@ bool TGR32_CorePage::PaintTo(TBitmap32& ADest, const QRect& ADestRect, TGR32_Pag
     try {
         scope.Enter();
         return DoPaint(ADest, ADestRect);
-    } catch (const std::exception& e) {
-        NotePaintError(QString::fromUtf8(e.what()));
     } catch (...) {
-        NotePaintError(QStringLiteral("unknown error"));
+        NoteCaughtError();
     }
     return false;
 }
@@ -1040,10 +1051,8 @@ bool TGR32_CorePage::PaintToBands(QSize ASize, int ABandRows, const TBandAt& ABa
         scope.Enter();
         FBandRows = ABandRows;
         ok = DoPaintBands(ASize, ABand, ADone);
-    } catch (const std::exception& e) {
-        NotePaintError(QString::fromUtf8(e.what()));
     } catch (...) {
-        NotePaintError(QStringLiteral("unknown error"));
+        NoteCaughtError();
     }
     FBandRows = 0;
     return ok;
@@ -1070,8 +1079,7 @@ bool TGR32_CorePage::DoPaintBands(QSize ASize, const TBandAt& ABand, const TBand
     const auto stopped = [project] { return project && project->StopGenerate.load(); };
     bool ok = true;
     try {
-        for (int i = 0; i < count && !stopped(); ++i)
-            FLayers->Items(i)->PrepareForThreadPaint(QPoint(size.width(), size.height()));
+        QueueLayerLoads();
         // A plain colour is filled into each band; any other background is rendered once at the page's size and
         // drawn band by band, as PaintTo draws it.
         const bool plain = FFillType == pftSolid && !FContureEnable && !FFrame->Enable() && ASize == size;
@@ -1123,12 +1131,9 @@ bool TGR32_CorePage::DoPaintBands(QSize ASize, const TBandAt& ABand, const TBand
             DrawForeground(*band, bandRect);
             ok = !stopped() && ADone(top, std::min(rows, h - top));
         }
-    } catch (const std::exception& e) {
-        ok = false;
-        NotePaintError(QString::fromUtf8(e.what()));
     } catch (...) {
         ok = false;
-        NotePaintError(QStringLiteral("unknown error"));
+        NoteCaughtError();
     }
     for (int i = 0; i < count; ++i)
         if (reach[size_t(i)] == lrKept)

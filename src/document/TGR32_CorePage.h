@@ -221,6 +221,11 @@ private:
     void EndPaint(bool AOk);
     // Keeps the reason of a failed paint (with the layer being painted, if any) and writes it to the log.
     void NotePaintError(const QString& AWhat);
+    // NotePaintError of the exception being handled; called only inside a catch block.
+    void NoteCaughtError();
+    // For output: every layer that can rebuild on the loading pool is queued there, so that photos load while the
+    // page paints (stops at a stop request).
+    void QueueLayerLoads();
     void ApplyBackgroundFilters(TBitmap32& ABitmap) const;
     void ApplyLightnessOrDarkness(int AValue);
 

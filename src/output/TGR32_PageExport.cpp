@@ -135,20 +135,30 @@ TGR32_PageExport::TResult TGR32_PageExport::ExportPage(TGR32_CorePage& APage, QS
 
 namespace {
 
+// The encoded page (ABytes; empty when the encoder failed with AError) written to AResult.File; false, with the
+// reason in AResult, when that failed.
+bool WriteEncoded(const QByteArray& ABytes, QString AError, TGR32_PageExport::TResult& AResult)
+{
+    const QString& file = AResult.File;
+    if (!ABytes.isEmpty() && TGR32_PageEncoder::WriteFile(file, ABytes, &AError))
+        return true;
+    if (AError.isEmpty())
+        AError = QStringLiteral("the encoder failed");
+    AResult.Status = TGR32_PageExport::pesCannotWrite;
+    AResult.Error = AError.startsWith(file) || AError.contains(QStringLiteral("\"%1\"").arg(file))
+                        ? AError
+                        : QStringLiteral("cannot write \"%1\": %2").arg(file, AError);
+    return false;
+}
+
 // The painted page encoded and written to AResult.File (AResult says how that went).
 void EncodeAndWrite(const QImage& APicture, int ADpi, const TGR32_ExportOptions& AOptions,
                     TGR32_PageExport::TResult& AResult, bool AInRun = false)
 {
-    const QString& file = AResult.File;
     QString error;
-    const QByteArray bytes =
-        TGR32_PageEncoder::Encode(APicture, TGR32_PageEncoder::FormatOf(file), AOptions.Save, ADpi, &error, AInRun);
-    if (bytes.isEmpty() || !TGR32_PageEncoder::WriteFile(file, bytes, &error)) {
-        AResult.Status = TGR32_PageExport::pesCannotWrite;
-        AResult.Error = error.startsWith(file) || error.contains(QStringLiteral("\"%1\"").arg(file))
-                            ? error
-                            : QStringLiteral("cannot write \"%1\": %2").arg(file, error);
-    }
+    const QByteArray bytes = TGR32_PageEncoder::Encode(APicture, TGR32_PageEncoder::FormatOf(AResult.File),
+                                                       AOptions.Save, ADpi, &error, AInRun);
+    WriteEncoded(bytes, error, AResult);
 }
 
 // Encoding a page takes about as long as painting it: one page is encoded on a second thread while the next one is
@@ -315,22 +325,13 @@ void PaintAndWriteInBands(TGR32_CorePage& APage, int ADpi, const TGR32_ExportOpt
     }
     window.PainterEnded();
     encoder.join();
-    const QString& file = AResult.File;
     if (!painted && !window.StoppedByEncoder()) {
         AResult.Status = TGR32_PageExport::pesPaintFailed;
         AResult.Error = APage.PaintError().isEmpty() ? QStringLiteral("the paint was stopped") : APage.PaintError();
         return;
     }
-    if (bytes.isEmpty() || !TGR32_PageEncoder::WriteFile(file, bytes, &error)) {
-        AResult.Status = TGR32_PageExport::pesCannotWrite;
-        if (error.isEmpty())
-            error = QStringLiteral("the encoder failed");
-        AResult.Error = error.startsWith(file) || error.contains(QStringLiteral("\"%1\"").arg(file))
-                            ? error
-                            : QStringLiteral("cannot write \"%1\": %2").arg(file, error);
-        return;
-    }
-    APage.FreePixels();
+    if (WriteEncoded(bytes, error, AResult))
+        APage.FreePixels();
 }
 
 } // namespace

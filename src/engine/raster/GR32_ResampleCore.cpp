@@ -11,10 +11,12 @@
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
+#define GR32_RESAMPLE_SSE2 1
+// GCC on x86-64 Linux builds an AVX2 variant of the vertical pass beside the plain one, chosen at run time.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
 #include <immintrin.h>
+#define GR32_RESAMPLE_AVX2 1
 #endif
-#define GR32_RESAMPLE_SSE2 1
 #endif
 
 namespace GR32Resample {
@@ -281,16 +283,15 @@ void HorizontalPass(const float* ALine, const TAxisWeights& AX, const TSpreadWei
     }
 }
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define GR32_RESAMPLE_AVX2 1
-// VerticalPass's sums two pixels to a register: every lane adds the same products in the same order as the
-// four-lane code (AVX2 brings no fused multiply-add), so both give the same pixels. Groups of four pixels; returns
-// how many were done.
+#if defined(GR32_RESAMPLE_AVX2)
 __attribute__((target("avx2"), always_inline)) inline __m256 SpreadWeight8(const TSpreadWeight& AWeight)
 {
     return _mm256_broadcast_ps(reinterpret_cast<const __m128*>(AWeight.Lanes));
 }
 
+// VerticalPass's sums two pixels to a register: every lane adds the same products in the same order as the
+// four-lane code (AVX2 brings no fused multiply-add), so both give the same pixels. Groups of four pixels; returns
+// how many were done.
 __attribute__((target("avx2"))) int VerticalPassAvx2(const float* const* ARows, const TSpreadWeight* AWeights,
                                                      int ATaps, int ACount, TColor32* AOut)
 {
