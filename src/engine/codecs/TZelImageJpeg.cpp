@@ -21,10 +21,6 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace {
 
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
@@ -123,8 +119,71 @@ void CmykToArgb(const uint8_t* ACmyk, QRgb* AOut, int AWidth, bool AInverted)
     }
 }
 
-// Creates the decompressor and reads the header and the EXIF orientation. Called after setjmp.
-void StartHeader(TJpegDecoder& AD, const uint8_t* AData, size_t ASize)
+// A JPEG file read in pieces as the decoder asks: the bytes pass through a small buffer, and nothing of the file
+// stays in the process's memory (a mapping would keep every page read, or whole huge pages of a cached file, until
+// given back). A file that ends early ends as it would from memory: a warning and an end marker.
+struct TJpegFileSource {
+    jpeg_source_mgr Pub = {};
+    QFile* File = nullptr;
+    std::vector<uint8_t> Buffer;
+    JOCTET EndMarker[2] = {0xFF, JPEG_EOI};
+
+    static TJpegFileSource& Of(j_decompress_ptr AInfo) { return *reinterpret_cast<TJpegFileSource*>(AInfo->src); }
+
+    static void Init(j_decompress_ptr) {}
+
+    static boolean Fill(j_decompress_ptr AInfo)
+    {
+        TJpegFileSource& source = Of(AInfo);
+        const qint64 got =
+            source.File->read(reinterpret_cast<char*>(source.Buffer.data()), qint64(source.Buffer.size()));
+        if (got <= 0) {
+            WARNMS(AInfo, JWRN_JPEG_EOF);
+            source.Pub.next_input_byte = source.EndMarker;
+            source.Pub.bytes_in_buffer = 2;
+            return TRUE;
+        }
+        source.Pub.next_input_byte = source.Buffer.data();
+        source.Pub.bytes_in_buffer = size_t(got);
+        return TRUE;
+    }
+
+    static void Skip(j_decompress_ptr AInfo, long ACount)
+    {
+        TJpegFileSource& source = Of(AInfo);
+        if (ACount <= 0)
+            return;
+        if (size_t(ACount) <= source.Pub.bytes_in_buffer) {
+            source.Pub.next_input_byte += ACount;
+            source.Pub.bytes_in_buffer -= size_t(ACount);
+            return;
+        }
+        // Past the buffer: the file moves on, and the next read starts there.
+        const qint64 ahead = qint64(ACount) - qint64(source.Pub.bytes_in_buffer);
+        source.Pub.bytes_in_buffer = 0;
+        if (!source.File->seek(source.File->pos() + std::min(ahead, source.File->size() - source.File->pos())))
+            source.File->seek(source.File->size());
+        Fill(AInfo);
+    }
+
+    static void Term(j_decompress_ptr) {}
+
+    void Attach(j_decompress_ptr AInfo, QFile& AFile)
+    {
+        File = &AFile;
+        Buffer.resize(size_t(128) << 10);
+        Pub.init_source = Init;
+        Pub.fill_input_buffer = Fill;
+        Pub.skip_input_data = Skip;
+        Pub.resync_to_restart = jpeg_resync_to_restart;
+        Pub.term_source = Term;
+        AInfo->src = &Pub;
+    }
+};
+
+// Creates the decompressor, with its source set by ASource. Called after setjmp.
+template <typename TSource>
+void CreateDecompress(TJpegDecoder& AD, TSource ASource)
 {
     AD.Info.err = &AD.Err.Pub;
     jpeg_create_decompress(&AD.Info);
@@ -132,7 +191,21 @@ void StartHeader(TJpegDecoder& AD, const uint8_t* AData, size_t ASize)
     AD.Info.mem->max_memory_to_use = KMaxLibMemory;
     AD.Progress.progress_monitor = ProgressMonitor;
     AD.Info.progress = &AD.Progress;
-    jpeg_mem_src(&AD.Info, AData, static_cast<unsigned long>(ASize));
+    ASource(AD.Info);
+}
+
+// Reads the header and the EXIF orientation of a file ASize bytes long. Called after setjmp.
+void ReadHeader(TJpegDecoder& AD, size_t ASize);
+
+void StartHeader(TJpegDecoder& AD, const uint8_t* AData, size_t ASize)
+{
+    CreateDecompress(
+        AD, [&](jpeg_decompress_struct& AInfo) { jpeg_mem_src(&AInfo, AData, static_cast<unsigned long>(ASize)); });
+    ReadHeader(AD, ASize);
+}
+
+void ReadHeader(TJpegDecoder& AD, size_t ASize)
+{
     jpeg_save_markers(&AD.Info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&AD.Info, TRUE);
     // The first APP1 segment that holds EXIF (XMP packets are APP1 segments too).
@@ -184,8 +257,7 @@ void DecodeBody(TJpegDecoder& AD, QSize AHint)
     // Rows stored as they are displayed can be handed on as they come (the feed shares the pixels: bits() is taken
     // before, so nothing detaches), and into a window of rows when the consumer asked for one.
     TZelRowFeed* feed = AD.Orientation >= 2 && AD.Orientation <= 8 ? nullptr : AD.Feed;
-    const bool windowed =
-        feed && feed->BeginWindow(int(info.output_width), int(info.output_height), false, AD.Image);
+    const bool windowed = feed && feed->BeginWindow(int(info.output_width), int(info.output_height), false, AD.Image);
     if (!windowed)
         AD.Image = NewPixelImage(int(info.output_width), int(info.output_height));
     if (AD.Image.isNull()) {
@@ -216,8 +288,7 @@ void DecodeBody(TJpegDecoder& AD, QSize AHint)
             const JDIMENSION y = info.output_scanline;
             if (jpeg_read_scanlines(&info, &row, 1) != 1)
                 break;
-            CmykToArgb(AD.Row.data(), reinterpret_cast<QRgb*>(rowOf(y)), int(info.output_width),
-                       info.saw_Adobe_marker);
+            CmykToArgb(AD.Row.data(), reinterpret_cast<QRgb*>(rowOf(y)), int(info.output_width), info.saw_Adobe_marker);
             if (feed)
                 feed->Rows(int(info.output_scanline));
         }
@@ -542,7 +613,7 @@ bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QI
     e.RowsReady = &ARowsReady;
     if (setjmp(e.Err.Jump) != 0) {
         if (AError)
-            *AError = e.RowsMissing  ? QStringLiteral("JPEG: the picture's rows did not come")
+            *AError = e.RowsMissing   ? QStringLiteral("JPEG: the picture's rows did not come")
                       : e.WriteFailed ? QStringLiteral("JPEG: cannot write: ") + AOut.errorString()
                                       : LibMessage(e.Err.Message);
         return false;
@@ -563,9 +634,7 @@ bool TZelImageJpeg::Encode(const QImage& AImage, const TZelJpegProps& AProps, QI
 
 struct TZelJpegRows::TState {
     QFile File;
-    const uint8_t* Data = nullptr;
-    size_t Size = 0;
-    size_t Dropped = 0; // bytes of the mapping from the start given back to the system
+    TJpegFileSource Source;
     TJpegDecoder Decoder;
     bool Started = false;
     bool Failed = false;
@@ -579,23 +648,6 @@ struct TZelJpegRows::TState {
     std::vector<JSAMPROW> Batch;
 
     uint8_t* Slot(int AY) { return Ring.data() + size_t(AY % Capacity) * size_t(Width) * 4; }
-
-    // The mapped bytes the decoder has read, but for the last megabyte, leave memory (they are read once, in order).
-    void DropRead()
-    {
-#if defined(__linux__) && defined(MADV_DONTNEED)
-        const jpeg_source_mgr* src = Decoder.Info.src;
-        if (!src || !Data)
-            return;
-        const size_t read = size_t(src->next_input_byte - Data);
-        constexpr size_t KKeep = size_t(1) << 20, KPage = 4096;
-        if (read <= Dropped + 2 * KKeep)
-            return;
-        const size_t end = (read - KKeep) & ~(KPage - 1);
-        if (end > Dropped && madvise(const_cast<uint8_t*>(Data) + Dropped, end - Dropped, MADV_DONTNEED) == 0)
-            Dropped = end;
-#endif
-    }
 };
 
 TZelJpegRows::TZelJpegRows() : F(std::make_unique<TState>()) {}
@@ -608,15 +660,15 @@ bool TZelJpegRows::Open(const QString& APath, QSize AHint)
     s.File.setFileName(APath);
     if (!s.File.open(QIODevice::ReadOnly) || s.File.size() <= 0)
         return false;
-    s.Size = size_t(s.File.size());
-    s.Data = s.File.map(0, qint64(s.Size));
-    if (!s.Data || !TZelImageJpeg::IsJpeg(s.Data, s.Size))
+    uint8_t magic[3] = {};
+    if (s.File.peek(reinterpret_cast<char*>(magic), 3) != 3 || !TZelImageJpeg::IsJpeg(magic, 3))
         return false;
     TJpegDecoder& d = s.Decoder;
     InitError(d.Err);
     if (setjmp(d.Err.Jump) != 0)
         return false;
-    StartHeader(d, s.Data, s.Size);
+    CreateDecompress(d, [&](jpeg_decompress_struct& AInfo) { s.Source.Attach(&AInfo, s.File); });
+    ReadHeader(d, size_t(s.File.size()));
     jpeg_decompress_struct& info = d.Info;
     const bool turned = d.Orientation >= 2 && d.Orientation <= 8;
     const bool plain = info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_GRAYSCALE;
@@ -703,7 +755,5 @@ const uint8_t* TZelJpegRows::Row(int AY)
         s.Next += int(got);
         s.Kept = std::min(s.Capacity - int(s.Batch.size()), s.Kept + int(got));
     }
-    s.DropRead();
     return s.Slot(AY);
 }
-
