@@ -2,6 +2,7 @@
 #include "GR32_ZelShadow.h"
 
 #include "GR32_Blend.h"
+#include "GR32_Resamplers.h"
 #include "ImageCompare.h"
 #include "TBitmap32.h"
 
@@ -240,6 +241,52 @@ TEST(SoftShadowDraw, WithProportionsTheBitmapGrowsAroundTheResult)
             EXPECT_EQ(bitmap.Pixel(c.L, c.P - 1), 0u);
         }
     }
+}
+
+// The shadow's canvas is stretched over the bitmap as its rows are made; the pixels must be those of the canvas made
+// whole and then drawn, for blurs made at full size and shrunk, offsets either way, and every resampler (one that
+// cannot read rows included).
+TEST(SoftShadowDraw, RowsGiveThePixelsOfTheWholeCanvas)
+{
+    // A photo-like picture with a see-through band and a fully transparent corner.
+    TBitmap32 picture(97, 71, 0);
+    for (int y = 0; y < 71; ++y)
+        for (int x = 0; x < 97; ++x) {
+            const uint32_t a = x + y < 12 ? 0 : (y >= 30 && y < 40 ? 0x60 : 0xFF);
+            picture.SetPixel(x, y,
+                             a << 24 | uint32_t((x * 7 + y * 3) & 0xFF) << 16 | uint32_t((x * y) & 0xFF) << 8 |
+                                 uint32_t((255 - x * 2) & 0xFF));
+        }
+    std::vector<std::pair<const char*, std::unique_ptr<TCustomResampler>>> resamplers;
+    auto cubic = std::make_unique<TKernelResampler>();
+    cubic->SetKernel(std::make_unique<TCubicKernel>());
+    resamplers.emplace_back("cubic", std::move(cubic));
+    resamplers.emplace_back("linear", std::make_unique<TLinearResampler>());
+    resamplers.emplace_back("draft", std::make_unique<TDraftResampler>());
+    resamplers.emplace_back("nearest", std::make_unique<TNearestResampler>());
+    struct Case {
+        float Length, Angle, Smooth;
+    };
+    // Smooth 2 blurs at full size, 80 shrunk; angles put the shadow on every side.
+    const Case cases[] = {{0.5f, -45, 2}, {1, 135, 80}, {2, 60, 80}, {0, 0, 0.5f}};
+    for (const auto& [name, resampler] : resamplers)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << name << ", length " << c.Length << ", angle " << c.Angle << ", smooth " << c.Smooth);
+            const TShadowGeometry g = ShadowGeometry(picture.Width(), picture.Height(), c.Length, c.Angle, c.Smooth);
+            EXPECT_EQ(ShadowBlurStep(g.Radius) > 1, c.Smooth > 40);
+            TBitmap32 whole;
+            whole.SetResampler(resampler->Clone());
+            whole.SetDrawMode(dmOpaque);
+            ASSERT_TRUE(MakeShadowImage(picture, whole, 0xC0102040, g.Dx, g.Dy, g.Radius));
+            TBitmap32 expected(picture.Width(), picture.Height());
+            expected.Draw(expected.BoundsRect(), whole.BoundsRect(), whole);
+
+            TBitmap32 bitmap(picture);
+            bitmap.SetResampler(resampler->Clone());
+            DrawShadow(bitmap, 0xC0102040, c.Length, c.Angle, c.Smooth, false);
+            EXPECT_TRUE(bitmap.Image() == expected.Image());
+        }
 }
 
 TEST(SoftShadowDraw, Golden)

@@ -1,6 +1,7 @@
 #include "GR32_ZelShadow.h"
 
 #include "GR32_Blend.h"
+#include "GR32_ResampleCore.h"
 #include "GR32_Resamplers.h"
 #include "TBitmap32.h"
 #include "ZelValues.h"
@@ -217,23 +218,57 @@ std::vector<uint8_t> ShadowSilhouette(const TBitmap32& ASource, int AMargin, dou
 
 namespace {
 
-void SilhouetteInto(const TBitmap32& ASource, int AMargin, double ARadius, int AStep, uint8_t* APlane)
+// The step a plane of APlaneW x APlaneH is blurred at (AStep 0: ShadowBlurStep), 1 when it is blurred whole.
+int SilhouetteStep(int APlaneW, int APlaneH, double ARadius, int AStep)
+{
+    const int k = AStep > 0 ? AStep : ShadowBlurStep(ARadius);
+    const int lowW = (APlaneW + k - 1) / k, lowH = (APlaneH + k - 1) / k;
+    return k == 1 || lowW < 2 || lowH < 2 ? 1 : k;
+}
+
+// The silhouette blurred whole into APlane ((W + 2 AMargin) x (H + 2 AMargin) values, whatever they hold).
+void FullSilhouette(const TBitmap32& ASource, int AMargin, double ARadius, uint8_t* APlane)
 {
     const int w = ASource.Width(), h = ASource.Height();
     const int planeW = w + 2 * AMargin, planeH = h + 2 * AMargin;
-    const int k = AStep > 0 ? AStep : ShadowBlurStep(ARadius);
-    const int lowW = (planeW + k - 1) / k, lowH = (planeH + k - 1) / k;
-    if (k == 1 || lowW < 2 || lowH < 2) {
-        std::memset(APlane, 0, size_t(planeW) * size_t(planeH));
-        for (int y = 0; y < h; ++y) {
-            const TColor32* line = ASource.ScanLine(y);
-            uint8_t* out = APlane + size_t(y + AMargin) * size_t(planeW) + size_t(AMargin);
-            for (int x = 0; x < w; ++x)
-                out[x] = AlphaComponent(line[x]);
-        }
-        BlurPlane(APlane, planeW, planeH, ARadius);
-        return;
+    std::memset(APlane, 0, size_t(planeW) * size_t(planeH));
+    for (int y = 0; y < h; ++y) {
+        const TColor32* line = ASource.ScanLine(y);
+        uint8_t* out = APlane + size_t(y + AMargin) * size_t(planeW) + size_t(AMargin);
+        for (int x = 0; x < w; ++x)
+            out[x] = AlphaComponent(line[x]);
     }
+    BlurPlane(APlane, planeW, planeH, ARadius);
+}
+
+// The silhouette blurred shrunk by a step above 1, and stretched back one row of the plane at a time: only the
+// shrunk plane is held, and a row comes out the same whenever it is asked for.
+class TShrunkSilhouette
+{
+public:
+    TShrunkSilhouette(const TBitmap32& ASource, int AMargin, double ARadius, int AStep);
+    // Row AY of the plane (0 <= AY < plane height): its W + 2 AMargin values into AOut.
+    void Row(int AY, uint8_t* AOut);
+
+private:
+    struct TTap {
+        int I;
+        float F;
+    };
+    int FPlaneW = 0, FLowW = 0;
+    std::vector<uint8_t> FLow;
+    std::vector<TTap> FTx, FTy;
+    std::vector<float> FMixed;
+};
+
+TShrunkSilhouette::TShrunkSilhouette(const TBitmap32& ASource, int AMargin, double ARadius, int AStep)
+{
+    const int w = ASource.Width(), h = ASource.Height();
+    const int planeW = w + 2 * AMargin, planeH = h + 2 * AMargin;
+    const int k = AStep;
+    const int lowW = (planeW + k - 1) / k, lowH = (planeH + k - 1) / k;
+    FPlaneW = planeW;
+    FLowW = lowW;
 
     // Averages of k x k blocks of the plane (beyond the picture it is 0).
     // A row's pixels are summed block by block in a register, rather than each added to its block's total in
@@ -252,20 +287,16 @@ void SilhouetteInto(const TBitmap32& ASource, int AMargin, double ARadius, int A
         }
     }
     const uint64_t area = uint64_t(k) * uint64_t(k);
-    std::vector<uint8_t> low(sums.size());
+    FLow.resize(sums.size());
     for (size_t i = 0; i < sums.size(); ++i)
-        low[i] = uint8_t((sums[i] + area / 2) / area);
+        FLow[i] = uint8_t((sums[i] + area / 2) / area);
     // The block averages and the linear stretch widen the blur by about k² / 12 and k² / 6 of variance; the shrunk
     // blur gives the rest.
     const double sigma = SigmaOfRadius(ARadius);
     const double lowSigma = std::sqrt(std::max(sigma * sigma - double(k) * k / 4, 1.0)) / k;
-    BlurPlane(low.data(), lowW, lowH, 2 * lowSigma);
+    BlurPlane(FLow.data(), lowW, lowH, 2 * lowSigma);
 
     // Stretched back linearly between the blocks' centres.
-    struct TTap {
-        int I;
-        float F;
-    };
     auto taps = [k](int ACount, int ALowCount) {
         std::vector<TTap> t(static_cast<size_t>(ACount));
         for (int i = 0; i < ACount; ++i) {
@@ -275,28 +306,79 @@ void SilhouetteInto(const TBitmap32& ASource, int AMargin, double ARadius, int A
         }
         return t;
     };
-    const std::vector<TTap> tx = taps(planeW, lowW), ty = taps(planeH, lowH);
-    // Every value of the plane is written here.
-    std::vector<float> mixed(static_cast<size_t>(lowW));
-    for (int y = 0; y < planeH; ++y) {
-        const uint8_t* r0 = low.data() + size_t(ty[size_t(y)].I) * size_t(lowW);
-        const uint8_t* r1 = r0 + lowW;
-        const float fy = ty[size_t(y)].F;
-        for (int i = 0; i < lowW; ++i)
-            mixed[size_t(i)] = float(r0[i]) + (float(r1[i]) - float(r0[i])) * fy;
-        uint8_t* out = APlane + size_t(y) * size_t(planeW);
-        for (int x = 0; x < planeW; ++x) {
-            const TTap t = tx[size_t(x)];
-            const float a = mixed[size_t(t.I)], b = mixed[size_t(t.I) + 1];
-            out[x] = uint8_t(a + (b - a) * t.F + 0.5f);
-        }
+    FTx = taps(planeW, lowW);
+    FTy = taps(planeH, lowH);
+    FMixed.resize(static_cast<size_t>(lowW));
+}
+
+void TShrunkSilhouette::Row(int AY, uint8_t* AOut)
+{
+    const uint8_t* r0 = FLow.data() + size_t(FTy[size_t(AY)].I) * size_t(FLowW);
+    const uint8_t* r1 = r0 + FLowW;
+    const float fy = FTy[size_t(AY)].F;
+    float* mixed = FMixed.data();
+    for (int i = 0; i < FLowW; ++i)
+        mixed[i] = float(r0[i]) + (float(r1[i]) - float(r0[i])) * fy;
+    for (int x = 0; x < FPlaneW; ++x) {
+        const TTap t = FTx[size_t(x)];
+        const float a = mixed[t.I], b = mixed[t.I + 1];
+        AOut[x] = uint8_t(a + (b - a) * t.F + 0.5f);
     }
 }
 
-} // namespace
+void SilhouetteInto(const TBitmap32& ASource, int AMargin, double ARadius, int AStep, uint8_t* APlane)
+{
+    const int planeW = ASource.Width() + 2 * AMargin, planeH = ASource.Height() + 2 * AMargin;
+    const int k = SilhouetteStep(planeW, planeH, ARadius, AStep);
+    if (k == 1) {
+        FullSilhouette(ASource, AMargin, ARadius, APlane);
+        return;
+    }
+    TShrunkSilhouette shrunk(ASource, AMargin, ARadius, k);
+    for (int y = 0; y < planeH; ++y)
+        shrunk.Row(y, APlane + size_t(y) * size_t(planeW));
+}
 
-bool MakeShadowImage(const TBitmap32& ASource, TBitmap32& AResult, TColor32 AColor, int ADx, int ADy, double ARadius,
-                     int* AImageX, int* AImageY)
+// The canvas of MakeShadowImage made a row at a time, so that it can be stretched without being held whole: the
+// picture (at ImageX(), ImageY()) over its shadow, transparent elsewhere.
+class TShadowCanvas : public TResampleRows
+{
+public:
+    TShadowCanvas() = default;
+    TShadowCanvas(const TShadowCanvas&) = delete;
+    TShadowCanvas& operator=(const TShadowCanvas&) = delete;
+    ~TShadowCanvas() override { ShadowScratch.Trim(); }
+    // Measures the canvas and blurs the silhouette; false when the canvas would be too large to address.
+    bool Start(const TBitmap32& ASource, TColor32 AColor, int ADx, int ADy, double ARadius);
+    int ImageX() const { return FImageX; }
+    int ImageY() const { return FImageY; }
+    // Row AY of the canvas: Width() pixels into AOut.
+    void RowInto(int AY, TColor32* AOut);
+
+    int Width() const override { return FWidth; }
+    int Height() const override { return FHeight; }
+    void ReadColumns(int, int) override {}
+    const TColor32* Row(int AY) override
+    {
+        FRow.resize(size_t(FWidth));
+        RowInto(AY, FRow.data());
+        return FRow.data();
+    }
+
+private:
+    const TBitmap32* FSource = nullptr;
+    int FWidth = 0, FHeight = 0;
+    int FImageX = 0, FImageY = 0;
+    int FPlaneX = 0, FPlaneY = 0, FPlaneW = 0, FPlaneH = 0;
+    TColor32 FRgb = 0;
+    uint32_t FColorAlpha = 0;
+    const uint8_t* FPlane = nullptr;            // the silhouette blurred whole, or
+    std::unique_ptr<TShrunkSilhouette> FShrunk; // blurred shrunk
+    std::vector<uint8_t> FPlaneRow;
+    std::vector<TColor32> FRow;
+};
+
+bool TShadowCanvas::Start(const TBitmap32& ASource, TColor32 AColor, int ADx, int ADy, double ARadius)
 {
     const int w = ASource.Width();
     const int h = ASource.Height();
@@ -308,50 +390,73 @@ bool MakeShadowImage(const TBitmap32& ASource, TBitmap32& AResult, TColor32 ACol
     const int64_t bottom = std::max<int64_t>(h, int64_t(ADy) + h + e);
     const int64_t canvasW = right - left;
     const int64_t canvasH = bottom - top;
-    if (canvasW > INT32_MAX || canvasH > INT32_MAX || !AResult.SetSizeForOverwrite(int(canvasW), int(canvasH)))
+    if (canvasW > INT32_MAX || canvasH > INT32_MAX)
         return false;
-    const int imageX = int(-left);
-    const int imageY = int(-top);
-    if (AImageX)
-        *AImageX = imageX;
-    if (AImageY)
-        *AImageY = imageY;
-    // The blurred shadow's rectangle is written whole below; only the rest of the canvas starts transparent.
-    const int planeW = w + 2 * e;
-    const int planeH = h + 2 * e;
-    const int planeX = imageX + ADx - e;
-    const int planeY = imageY + ADy - e;
-    if (ASource.Empty()) {
-        AResult.Clear(0);
+    FSource = &ASource;
+    FWidth = int(canvasW);
+    FHeight = int(canvasH);
+    FImageX = int(-left);
+    FImageY = int(-top);
+    FRgb = AColor & 0x00FFFFFF;
+    FColorAlpha = AlphaComponent(AColor);
+    if (ASource.Empty())
         return true;
+    // The blurred silhouette's rectangle, with room for the blur on every side.
+    FPlaneW = w + 2 * e;
+    FPlaneH = h + 2 * e;
+    FPlaneX = FImageX + ADx - e;
+    FPlaneY = FImageY + ADy - e;
+    const int k = SilhouetteStep(FPlaneW, FPlaneH, ARadius, 0);
+    if (k == 1) {
+        uint8_t* plane = ShadowScratch.Get(size_t(FPlaneW) * size_t(FPlaneH));
+        FullSilhouette(ASource, e, ARadius, plane);
+        FPlane = plane;
+    } else {
+        FShrunk = std::make_unique<TShrunkSilhouette>(ASource, e, ARadius, k);
+        FPlaneRow.resize(size_t(FPlaneW));
     }
-    const int cw = AResult.Width(), ch = AResult.Height();
-    AResult.FillRect(QRect(0, 0, cw, planeY), 0);
-    AResult.FillRect(QRect(0, planeY + planeH, cw, ch - planeY - planeH), 0);
-    AResult.FillRect(QRect(0, planeY, planeX, planeH), 0);
-    AResult.FillRect(QRect(planeX + planeW, planeY, cw - planeX - planeW, planeH), 0);
+    return true;
+}
 
-    // The silhouette with room for the blur on every side.
-    uint8_t* plane = ShadowScratch.Get(size_t(planeW) * size_t(planeH));
-    SilhouetteInto(ASource, e, ARadius, 0, plane);
-
-    // The shadow in its colour, then the picture over it (exact source-over, as the shadow is itself transparent).
-    const TColor32 rgb = AColor & 0x00FFFFFF;
-    const uint32_t colorAlpha = AlphaComponent(AColor);
-    for (int y = 0; y < planeH; ++y) {
-        TColor32* out = AResult.ScanLine(planeY + y) + planeX;
-        const uint8_t* in = plane + size_t(y) * size_t(planeW);
-        for (int x = 0; x < planeW; ++x) {
-            const uint32_t alpha = (in[x] * colorAlpha + 127) / 255;
-            out[x] = alpha ? (alpha << 24 | rgb) : 0;
+void TShadowCanvas::RowInto(int AY, TColor32* AOut)
+{
+    const int py = AY - FPlaneY;
+    if ((!FPlane && !FShrunk) || py < 0 || py >= FPlaneH) {
+        std::fill(AOut, AOut + FWidth, TColor32(0));
+    } else {
+        std::fill(AOut, AOut + FPlaneX, TColor32(0));
+        std::fill(AOut + FPlaneX + FPlaneW, AOut + FWidth, TColor32(0));
+        if (FShrunk)
+            FShrunk->Row(py, FPlaneRow.data());
+        const uint8_t* in = FShrunk ? FPlaneRow.data() : FPlane + size_t(py) * size_t(FPlaneW);
+        // The shadow in its colour.
+        TColor32* out = AOut + FPlaneX;
+        for (int x = 0; x < FPlaneW; ++x) {
+            const uint32_t alpha = (in[x] * FColorAlpha + 127) / 255;
+            out[x] = alpha ? (alpha << 24 | FRgb) : 0;
         }
     }
-    ShadowScratch.Trim();
-    for (int y = 0; y < h; ++y) {
-        const TColor32* in = ASource.ScanLine(y);
-        TColor32* out = AResult.ScanLine(imageY + y) + imageX;
-        MergeLine(in, out, w);
-    }
+    // The picture over it (exact source-over, as the shadow is itself transparent).
+    const int iy = AY - FImageY;
+    if (FSource && iy >= 0 && iy < FSource->Height())
+        MergeLine(FSource->ScanLine(iy), AOut + FImageX, FSource->Width());
+}
+
+} // namespace
+
+bool MakeShadowImage(const TBitmap32& ASource, TBitmap32& AResult, TColor32 AColor, int ADx, int ADy, double ARadius,
+                     int* AImageX, int* AImageY)
+{
+    TShadowCanvas canvas;
+    if (!canvas.Start(ASource, AColor, ADx, ADy, ARadius) ||
+        !AResult.SetSizeForOverwrite(canvas.Width(), canvas.Height()))
+        return false;
+    if (AImageX)
+        *AImageX = canvas.ImageX();
+    if (AImageY)
+        *AImageY = canvas.ImageY();
+    for (int y = 0; y < canvas.Height(); ++y)
+        canvas.RowInto(y, AResult.ScanLine(y));
     return true;
 }
 
@@ -362,6 +467,24 @@ void DrawShadow(TBitmap32& ABitmap, TColor32 AColor, float ALength, float AAngle
     const int w = ABitmap.Width();
     const int h = ABitmap.Height();
     const TShadowGeometry geometry = ShadowGeometry(w, h, ALength, AAngle, ASmooth);
+    if (!ASaveProportions && ABitmap.ClipRect().isEmpty()) {
+        // The canvas is stretched over a new bitmap as its rows are made, never held whole; the new pixels then
+        // replace the bitmap's. A canvas of the bitmap's own size is copied, not stretched, below.
+        TShadowCanvas canvas;
+        if (!canvas.Start(ABitmap, AColor, geometry.Dx, geometry.Dy, geometry.Radius))
+            return;
+        if (canvas.Width() != w || canvas.Height() != h) {
+            TBitmap32 stretched;
+            if (!stretched.SetSizeForOverwrite(w, h))
+                return;
+            // A resampler that cannot read rows draws nothing and says so; the whole canvas is made for it below.
+            if (ABitmap.Resampler()->Resample(stretched, stretched.BoundsRect(), canvas, TResampleDraw{},
+                                              QRect(0, 0, canvas.Width(), canvas.Height()))) {
+                ABitmap.SetImage(stretched.Image());
+                return;
+            }
+        }
+    }
     TBitmap32 result;
     result.SetResampler(ABitmap.Resampler()->Clone());
     result.SetDrawMode(dmOpaque);
