@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,28 @@ QString NoisyPhoto(const QString& AFolder, int AW, int AH)
     return path;
 }
 
+// Copies of AJpeg for the reading of the file itself: one cut short (the rows beyond come out as the whole decode
+// gives them) and one with 250 KB of application segments after its start, which the reader skips over (they hold
+// end markers, so that a skip that lands wrong ends the file).
+QStringList ReshapedCopies(const QString& AJpeg)
+{
+    QFile in(AJpeg);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll();
+    const QString cut = AJpeg + QStringLiteral(".cut.jpg"), padded = AJpeg + QStringLiteral(".padded.jpg");
+    QFile cutFile(cut), paddedFile(padded);
+    if (!cutFile.open(QIODevice::WriteOnly) || !paddedFile.open(QIODevice::WriteOnly))
+        return {};
+    cutFile.write(bytes.left(bytes.size() * 3 / 5));
+    QByteArray segments;
+    // 50,000 bytes each, so that the segments straddle the reader's buffers.
+    for (int i = 0; i < 5; ++i)
+        segments += QByteArray::fromHex("FFE9C352") + QByteArray::fromHex("FFD9").repeated(25000);
+    paddedFile.write(bytes.left(2) + segments + bytes.mid(2));
+    return {cut, padded};
+}
+
 } // namespace
 
 // Every part of a photo read in rows must come out as the whole decode cropped and resampled: each chroma layout,
@@ -71,6 +94,8 @@ TEST(PictureRows, DrawCropFromFileGivesThePixelsOfLoadingAndDrawCrop)
 {
     QTemporaryDir dir;
     QStringList files{NoisyPhoto(dir.path(), 613, 411)};
+    files << ReshapedCopies(files.front());
+    ASSERT_EQ(files.size(), 3);
     const QString suite = TestDataDir() + QStringLiteral("/jpeg-variants/");
     if (QFileInfo::exists(suite)) {
         for (const char* name :
