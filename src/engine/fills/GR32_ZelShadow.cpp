@@ -262,39 +262,43 @@ private:
 };
 
 TShrunkSilhouette::TShrunkSilhouette(const TBitmap32& ASource, int AMargin, double ARadius, int AStep)
+    : FPlaneW(ASource.Width() + 2 * AMargin), FLowW((FPlaneW + AStep - 1) / AStep),
+      FLow(size_t(FLowW) * size_t((ASource.Height() + 2 * AMargin + AStep - 1) / AStep))
 {
     const int w = ASource.Width(), h = ASource.Height();
-    const int planeW = w + 2 * AMargin, planeH = h + 2 * AMargin;
+    const int planeW = FPlaneW, planeH = h + 2 * AMargin;
     const int k = AStep;
-    const int lowW = (planeW + k - 1) / k, lowH = (planeH + k - 1) / k;
-    FPlaneW = planeW;
-    FLowW = lowW;
+    const int lowW = FLowW, lowH = (planeH + k - 1) / k;
 
-    // Averages of k x k blocks of the plane (beyond the picture it is 0).
+    // Averages of k x k blocks of the plane (beyond the picture it is 0), a row of blocks at a time.
     // A row's pixels are summed block by block in a register, rather than each added to its block's total in
     // memory, where every addition would wait for the one before.
-    std::vector<uint32_t> sums(size_t(lowW) * size_t(lowH), 0);
-    for (int y = 0; y < h; ++y) {
-        const TColor32* line = ASource.ScanLine(y);
-        uint32_t* row = sums.data() + size_t((y + AMargin) / k) * size_t(lowW);
-        int x = 0;
-        for (int c = AMargin / k; x < w; ++c) {
-            const int end = std::min(w, (c + 1) * k - AMargin);
-            uint32_t sum = 0;
-            for (; x < end; ++x)
-                sum += AlphaComponent(line[x]);
-            row[c] += sum;
-        }
-    }
     const uint64_t area = uint64_t(k) * uint64_t(k);
-    FLow.resize(sums.size());
-    for (size_t i = 0; i < sums.size(); ++i)
-        FLow[i] = uint8_t((sums[i] + area / 2) / area);
+    std::vector<uint32_t> sums(static_cast<size_t>(lowW));
+    uint8_t* low = FLow.data();
+    for (int ly = 0; ly < lowH; ++ly) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int y1 = std::min(h, (ly + 1) * k - AMargin);
+        for (int y = std::max(0, ly * k - AMargin); y < y1; ++y) {
+            const TColor32* line = ASource.ScanLine(y);
+            int x = 0;
+            for (int c = AMargin / k; x < w; ++c) {
+                const int end = std::min(w, (c + 1) * k - AMargin);
+                uint32_t sum = 0;
+                for (; x < end; ++x)
+                    sum += AlphaComponent(line[x]);
+                sums[size_t(c)] += sum;
+            }
+        }
+        uint8_t* out = low + size_t(ly) * size_t(lowW);
+        for (int c = 0; c < lowW; ++c)
+            out[c] = uint8_t((sums[size_t(c)] + area / 2) / area);
+    }
     // The block averages and the linear stretch widen the blur by about k² / 12 and k² / 6 of variance; the shrunk
     // blur gives the rest.
     const double sigma = SigmaOfRadius(ARadius);
     const double lowSigma = std::sqrt(std::max(sigma * sigma - double(k) * k / 4, 1.0)) / k;
-    BlurPlane(FLow.data(), lowW, lowH, 2 * lowSigma);
+    BlurPlane(low, lowW, lowH, 2 * lowSigma);
 
     // Stretched back linearly between the blocks' centres.
     auto taps = [k](int ACount, int ALowCount) {
