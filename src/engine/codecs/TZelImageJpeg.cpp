@@ -195,15 +195,6 @@ void CreateDecompress(TJpegDecoder& AD, TSource ASource)
 }
 
 // Reads the header and the EXIF orientation of a file ASize bytes long. Called after setjmp.
-void ReadHeader(TJpegDecoder& AD, size_t ASize);
-
-void StartHeader(TJpegDecoder& AD, const uint8_t* AData, size_t ASize)
-{
-    CreateDecompress(
-        AD, [&](jpeg_decompress_struct& AInfo) { jpeg_mem_src(&AInfo, AData, static_cast<unsigned long>(ASize)); });
-    ReadHeader(AD, ASize);
-}
-
 void ReadHeader(TJpegDecoder& AD, size_t ASize)
 {
     jpeg_save_markers(&AD.Info, JPEG_APP0 + 1, 0xFFFF);
@@ -226,6 +217,14 @@ void ReadHeader(TJpegDecoder& AD, size_t ASize)
                        .arg(AD.Info.image_height);
         ERREXIT(&AD.Info, JERR_IMAGE_TOO_BIG);
     }
+}
+
+// Creates the decompressor over the file held in memory and reads its header. Called after setjmp.
+void StartHeader(TJpegDecoder& AD, const uint8_t* AData, size_t ASize)
+{
+    CreateDecompress(
+        AD, [&](jpeg_decompress_struct& AInfo) { jpeg_mem_src(&AInfo, AData, static_cast<unsigned long>(ASize)); });
+    ReadHeader(AD, ASize);
 }
 
 // The largest reduction whose result still covers the hint, compared in the displayed orientation.

@@ -448,19 +448,30 @@ void TShadowCanvas::RowInto(int AY, TColor32* AOut)
 
 } // namespace
 
+namespace {
+
+// The whole canvas into AResult; false (and AResult untouched) when it can't be had.
+bool MakeWholeCanvas(TShadowCanvas& ACanvas, TBitmap32& AResult)
+{
+    if (!AResult.SetSizeForOverwrite(ACanvas.Width(), ACanvas.Height()))
+        return false;
+    for (int y = 0; y < ACanvas.Height(); ++y)
+        ACanvas.RowInto(y, AResult.ScanLine(y));
+    return true;
+}
+
+} // namespace
+
 bool MakeShadowImage(const TBitmap32& ASource, TBitmap32& AResult, TColor32 AColor, int ADx, int ADy, double ARadius,
                      int* AImageX, int* AImageY)
 {
     TShadowCanvas canvas;
-    if (!canvas.Start(ASource, AColor, ADx, ADy, ARadius) ||
-        !AResult.SetSizeForOverwrite(canvas.Width(), canvas.Height()))
+    if (!canvas.Start(ASource, AColor, ADx, ADy, ARadius) || !MakeWholeCanvas(canvas, AResult))
         return false;
     if (AImageX)
         *AImageX = canvas.ImageX();
     if (AImageY)
         *AImageY = canvas.ImageY();
-    for (int y = 0; y < canvas.Height(); ++y)
-        canvas.RowInto(y, AResult.ScanLine(y));
     return true;
 }
 
@@ -471,28 +482,27 @@ void DrawShadow(TBitmap32& ABitmap, TColor32 AColor, float ALength, float AAngle
     const int w = ABitmap.Width();
     const int h = ABitmap.Height();
     const TShadowGeometry geometry = ShadowGeometry(w, h, ALength, AAngle, ASmooth);
-    if (!ASaveProportions && ABitmap.ClipRect().isEmpty()) {
-        // The canvas is stretched over a new bitmap as its rows are made, never held whole; the new pixels then
-        // replace the bitmap's. A canvas of the bitmap's own size is copied, not stretched, below.
-        TShadowCanvas canvas;
-        if (!canvas.Start(ABitmap, AColor, geometry.Dx, geometry.Dy, geometry.Radius))
+    // The canvas reads the bitmap's rows, so the bitmap changes only once the canvas is used up.
+    TShadowCanvas canvas;
+    if (!canvas.Start(ABitmap, AColor, geometry.Dx, geometry.Dy, geometry.Radius))
+        return;
+    if (!ASaveProportions && ABitmap.ClipRect().isEmpty() && (canvas.Width() != w || canvas.Height() != h)) {
+        // Stretched over a new bitmap as its rows are made, the canvas is never held whole; the new pixels then
+        // replace the bitmap's. A resampler that cannot read rows draws nothing and says so: the whole canvas is
+        // made for it below (as it is for a canvas of the bitmap's own size, which is copied, not stretched).
+        TBitmap32 stretched;
+        if (!stretched.SetSizeForOverwrite(w, h))
             return;
-        if (canvas.Width() != w || canvas.Height() != h) {
-            TBitmap32 stretched;
-            if (!stretched.SetSizeForOverwrite(w, h))
-                return;
-            // A resampler that cannot read rows draws nothing and says so; the whole canvas is made for it below.
-            if (ABitmap.Resampler()->Resample(stretched, stretched.BoundsRect(), canvas, TResampleDraw{},
-                                              QRect(0, 0, canvas.Width(), canvas.Height()))) {
-                ABitmap.SetImage(stretched.Image());
-                return;
-            }
+        if (ABitmap.Resampler()->Resample(stretched, stretched.BoundsRect(), canvas, TResampleDraw{},
+                                          QRect(0, 0, canvas.Width(), canvas.Height()))) {
+            ABitmap.SetImage(stretched.Image());
+            return;
         }
     }
     TBitmap32 result;
     result.SetResampler(ABitmap.Resampler()->Clone());
     result.SetDrawMode(dmOpaque);
-    if (!MakeShadowImage(ABitmap, result, AColor, geometry.Dx, geometry.Dy, geometry.Radius))
+    if (!MakeWholeCanvas(canvas, result))
         return;
     const int rw = result.Width();
     const int rh = result.Height();

@@ -430,8 +430,8 @@ TFloatRect MovedCrop(const TFloatRect& ACrop, float AOffsetX, float AOffsetY)
 // drawn at full strength over transparent black comes out as it is, but for its transparent pixels.
 bool DrawnAsCopy(const TBitmap32& ADest, const TBitmap32& APicture)
 {
-    return ADest.ClipRect().isEmpty() && (APicture.DrawMode() == dmOpaque ||
-                                          (APicture.CombineMode() == cmMerge && APicture.MasterAlpha() == 255));
+    return ADest.ClipRect().isEmpty() &&
+           (APicture.DrawMode() == dmOpaque || (APicture.CombineMode() == cmMerge && APicture.MasterAlpha() == 255));
 }
 
 // The rows of a JPEG being decoded, for the resampler.
@@ -496,8 +496,8 @@ bool TGR32_Bitmap::DrawCropFromFile(const QString& AFile, QPoint AHint, const TB
 {
     // Only what DrawCrop copies over every pixel through a separable resampler can be drawn from rows; a name
     // Load would change is left to it too.
-    if (!DrawnAsCopy(*this, APicture) || !APicture.Resampler() || FrenchPlaceholders() || AFile.isEmpty() || !QDir::isAbsolutePath(AFile) ||
-        ASize.x() <= 0 || ASize.y() <= 0)
+    if (!DrawnAsCopy(*this, APicture) || !APicture.Resampler() || FrenchPlaceholders() || AFile.isEmpty() ||
+        !QDir::isAbsolutePath(AFile) || ASize.x() <= 0 || ASize.y() <= 0)
         return false;
     TZelJpegRows rows;
     if (!rows.Open(AFile, AHint.x() > 0 && AHint.y() > 0 ? QSize(AHint.x(), AHint.y()) : QSize()))
